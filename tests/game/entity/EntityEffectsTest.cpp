@@ -14,6 +14,7 @@
 #include "game/specific/entity/FxInfo.h"
 #include "tests/game/entity/FxFixture.h"
 #include "tests/game/support/EffectEntities.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 #include "game/specific/entity/EntityFx.h"
 
 namespace {
@@ -123,8 +124,7 @@ TEST_F(EntityEffects, AReplicatedEventRunsHereInSinglePlayerAndIsOnlySentByADedi
     const zkEventDef* hide = zkEventDef::FindEvent("hide");
     ASSERT_NE(hide, nullptr);
     SentMessages network;
-    zkNetworkSystem* saved = networkSystem;
-    networkSystem = &network;
+    ScopedNetworkSystem networkSwap(network);
     zkEntity* single = Owner();
     single->ProcessEventOnClients(hide);
     EXPECT_TRUE(single->IsHidden());
@@ -139,7 +139,7 @@ TEST_F(EntityEffects, AReplicatedEventRunsHereInSinglePlayerAndIsOnlySentByADedi
     gameLocal.isMultiplayer = false;
     gameLocal.isServer = false;
     gameLocal.localClientNum = 0;
-    networkSystem = saved;
+    networkSwap.Restore();
 }
 
 TEST_F(EntityEffects, AReplicatedDeclarationEventHandsTheDeclarationsNameToTheEvent) {

@@ -25,6 +25,7 @@
 #include "game/world/WorldSpawn.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/QuietGui.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 #include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
@@ -73,12 +74,11 @@ class EntityNetworkTest : public GameWorldTest {
 protected:
     void SetUp() override {
         GameWorldTest::SetUp();
-        savedNetwork = networkSystem;
-        networkSystem = &network;
+        networkSwap.Use(network);
     }
     void TearDown() override {
         TestHost().common.developer = false;
-        networkSystem = savedNetwork;
+        networkSwap.Restore();
         GameWorldTest::TearDown();
     }
 
@@ -93,7 +93,7 @@ protected:
     }
 
     SentMessages network;
-    zkNetworkSystem* savedNetwork = nullptr;
+    ScopedNetworkSystem networkSwap;
 };
 
 // --- snapshot words ---

@@ -21,6 +21,7 @@
 #include "sound/SoundShader.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/NamedDecl.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -285,8 +286,7 @@ public:
 // Speakers, jukeboxes and consoles are heard on the clients only through these two events.
 TEST_F(EntitySound, ABroadcastSoundStartOrStopOnTheServerIsSentToTheClients) {
     SentToAll network;
-    zkNetworkSystem* savedNetwork = networkSystem;
-    networkSystem = &network;
+    ScopedNetworkSystem networkSwap(network);
     gameLocal.isServer = true;
     zkEntity* speaker = gameLocal.worldEntity;
     const zkSoundShader* shader = declManager->FindSoundShader("machine_hum", false);
@@ -316,7 +316,7 @@ TEST_F(EntitySound, ABroadcastSoundStartOrStopOnTheServerIsSentToTheClients) {
     gameLocal.isServer = false;
     speaker->StartSoundShader(shader, 2, 0, true, nullptr);
     speaker->StopSound(2, true);
-    networkSystem = savedNetwork;
+    networkSwap.Restore();
     EXPECT_EQ(network.sent.size(), 2u) << "only a server sends";
 }
 

@@ -17,6 +17,7 @@
 #include "game/gamesys/Event.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -528,15 +529,14 @@ public:
 
 TEST_F(EntityTest, AServerTellsClientsOfDeletedSyncedEntitiesAboveThePlayerSlots) {
     DeletionNetwork network;
-    zkNetworkSystem* saved = networkSystem;
-    networkSystem = &network;
+    ScopedNetworkSystem networkSwap(network);
     EntityProbe* synced = Spawn({{"networkSync", "1"}});
     const int handle = gameLocal.GetSpawnId(synced);
     delete synced;
     delete Spawn({{"networkSync", "0"}});
     EntityProbe* player = Spawn({{"networkSync", "1"}, {"spawn_entnum", "5"}});
     delete player;
-    networkSystem = saved;
+    networkSwap.Restore();
     ASSERT_EQ(network.sent.size(), 1u);
     const std::vector<uint8_t>& bytes = network.sent[0];
     ASSERT_EQ(bytes.size(), 5u);

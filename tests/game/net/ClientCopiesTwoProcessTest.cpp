@@ -27,6 +27,7 @@
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/net/TwoProcessLink.h"
 #include "tests/game/support/DataSetText.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -153,8 +154,7 @@ protected:
         close(sockets[1]);
         const int fd = sockets[0];
         RelayNetwork relay(fd, REMOTE_CLIENT);
-        zkNetworkSystem* savedNetwork = networkSystem;
-        networkSystem = &relay;
+        ScopedNetworkSystem networkSwap(relay);
 
         StartGame();
         gameLocal.InitFromMap(MAP, &world, &soundWorld, true, false, 0);
@@ -189,7 +189,7 @@ protected:
         int status = -1;
         EXPECT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client status " << status;
-        networkSystem = savedNetwork;
+        networkSwap.Restore();
         return views;
     }
 

@@ -30,6 +30,7 @@
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -110,12 +111,11 @@ class GameNetworkTest : public GameWorldTest {
 protected:
     void SetUp() override {
         GameWorldTest::SetUp();
-        savedNetwork = networkSystem;
-        networkSystem = &network;
+        networkSwap.Use(network);
     }
     void TearDown() override {
         TestHost().common.developer = false;
-        networkSystem = savedNetwork;
+        networkSwap.Restore();
         GameWorldTest::TearDown();
     }
 
@@ -186,7 +186,7 @@ protected:
     }
 
     RecordingNetwork network;
-    zkNetworkSystem* savedNetwork = nullptr;
+    ScopedNetworkSystem networkSwap;
     PortalWorld world;
 };
 

@@ -18,6 +18,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/NamedDecl.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -95,11 +96,10 @@ protected:
         GameWorldTest::SetUp();
         remapDecls.AddDefinitions(ReadTestData("game/def/test.def"));
         declManager = &remapDecls;
-        savedNetwork = networkSystem;
-        networkSystem = &network;
+        networkSwap.Use(network);
     }
     void TearDown() override {
-        networkSystem = savedNetwork;
+        networkSwap.Restore();
         GameWorldTest::TearDown();
     }
     void StartServer() {
@@ -132,7 +132,7 @@ protected:
     RemapDecls remapDecls;
     OneAreaWorld world;
     RecordingNetwork network;
-    zkNetworkSystem* savedNetwork = nullptr;
+    ScopedNetworkSystem networkSwap;
 };
 
 TEST_F(GameRemapTest, ExplicitDeclarationsMapToThemselvesUpToTheFirstImplicitOne) {

@@ -18,6 +18,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 #include "tests/game/support/TextAxisWorld.h"
 
 namespace {
@@ -75,14 +76,13 @@ class GameServerInfo : public GameWorldTest {
 protected:
     void SetUp() override {
         GameWorldTest::SetUp();
-        savedNetwork = networkSystem;
-        networkSystem = &network;
+        networkSwap.Use(network);
         savedCVars = cvarSystem;
         cvarSystem = &cvars;
     }
     void TearDown() override {
         cvarSystem = savedCVars;
-        networkSystem = savedNetwork;
+        networkSwap.Restore();
         GameWorldTest::TearDown();
     }
 
@@ -117,7 +117,7 @@ protected:
 
     OneAreaWorld world;
     TypeRecordingNetwork network;
-    zkNetworkSystem* savedNetwork = nullptr;
+    ScopedNetworkSystem networkSwap;
     ServerInfoCVars cvars;
     zkCVarSystem* savedCVars = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "game/physics/Physics.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/net/TwoProcessLink.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -146,8 +147,7 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
     std::vector<uint8_t> clientStream;
     RelayNetwork relay(fd, REMOTE_CLIENT);
     relay.stream = &serverStream;
-    zkNetworkSystem* savedNetwork = networkSystem;
-    networkSystem = &relay;
+    ScopedNetworkSystem networkSwap(relay);
 
     StartGame();
     gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, true, false, 0);
@@ -233,7 +233,7 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client status " << status;
-    networkSystem = savedNetwork;
+    networkSwap.Restore();
 
     EXPECT_EQ(HexLines(serverStream), ReadTestData("game/net/server_stream.hex"));
     EXPECT_EQ(HexLines(clientStream), ReadTestData("game/net/client_stream.hex"));

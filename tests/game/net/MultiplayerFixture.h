@@ -22,6 +22,7 @@
 #include "game/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace mptest {
 
@@ -61,13 +62,11 @@ public:
 class RecordingServer : public RecordingNetwork {
 public:
     RecordingServer()
-        : savedNetwork(networkSystem), multiplayer(gameLocal.isMultiplayer), wasServer(gameLocal.isServer),
+        : multiplayer(gameLocal.isMultiplayer), wasServer(gameLocal.isServer),
           newFrame(gameLocal.isNewClientFrame), localClient(gameLocal.localClientNum) {
-        networkSystem = this;
         gameLocal.isMultiplayer = gameLocal.isServer = gameLocal.isNewClientFrame = true;
     }
     ~RecordingServer() override {
-        networkSystem = savedNetwork;
         gameLocal.isMultiplayer = multiplayer;
         gameLocal.isServer = wasServer;
         gameLocal.isNewClientFrame = newFrame;
@@ -77,7 +76,7 @@ public:
     RecordingServer& operator=(const RecordingServer&) = delete;
 
 private:
-    zkNetworkSystem* savedNetwork;
+    ScopedNetworkSystem networkSwap{*this};
     bool multiplayer, wasServer, newFrame;
     int localClient;
 };
@@ -163,8 +162,7 @@ class MultiplayerTest : public GameWorldTest {
 protected:
     void SetUp() override {
         GameWorldTest::SetUp();
-        savedNetwork = networkSystem;
-        networkSystem = &network;
+        networkSwap.Use(network);
         TestHost().fileSystem.AddFile("strings/mp.lang", LANGUAGE_FILE);
         language.Load("strings/mp.lang");
         TestHost().common.languageDict = &language;
@@ -186,7 +184,7 @@ protected:
     void TearDown() override {
         TestHost().common.developer = false;
         TestHost().common.languageDict = nullptr;
-        networkSystem = savedNetwork;
+        networkSwap.Restore();
         GameWorldTest::TearDown();
     }
 
@@ -266,7 +264,7 @@ protected:
     RecordingNetwork network;
     RecordingSounds sounds;
     OneAreaWorld world;
-    zkNetworkSystem* savedNetwork = nullptr;
+    ScopedNetworkSystem networkSwap;
     playertest::PlayerCVarDefaults playerCVars;
     playertest::CVarRecord countDown{g_countDown, "4"};
     playertest::CVarRecord reviewPause{g_gameReviewPause, "2"};

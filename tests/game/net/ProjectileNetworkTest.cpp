@@ -21,6 +21,7 @@
 #include "game/specific/projectiles/Projectile.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -161,8 +162,7 @@ protected:
         GameWorldTest::SetUp();
         materials.AddDefinitions(ReadTestData("game/def/test.def"));
         declManager = &materials;
-        savedNetwork = networkSystem;
-        networkSystem = &network;
+        networkSwap.Use(network);
         StartGame();
         gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, true, false, 0);
         TestHost().common.Clear();
@@ -170,7 +170,7 @@ protected:
     void TearDown() override {
         gameLocal.isClient = false;
         gameLocal.isServer = false;
-        networkSystem = savedNetwork;
+        networkSwap.Restore();
         declManager = &decls;
         GameWorldTest::TearDown();
     }
@@ -244,7 +244,7 @@ protected:
 
     MaterialDecls materials;
     RecordingNetwork network;
-    zkNetworkSystem* savedNetwork = nullptr;
+    ScopedNetworkSystem networkSwap;
     OneAreaWorld world;
 };
 

@@ -17,6 +17,7 @@
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -30,11 +31,10 @@ class SnapshotGameState : public GameWorldTest {
 protected:
     void SetUp() override {
         GameWorldTest::SetUp();
-        savedNetwork = networkSystem;
-        networkSystem = &network;
+        networkSwap.Use(network);
     }
     void TearDown() override {
-        networkSystem = savedNetwork;
+        networkSwap.Restore();
         GameWorldTest::TearDown();
     }
 
@@ -61,7 +61,7 @@ protected:
     }
 
     FreshNetwork network;
-    zkNetworkSystem* savedNetwork = nullptr;
+    ScopedNetworkSystem networkSwap;
 };
 
 // A shader parameter the server's game holds reaches the client's game, which

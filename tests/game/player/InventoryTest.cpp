@@ -19,6 +19,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/HudDouble.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ protected:
         gameLocal.isServer = false;
         gameLocal.localClientNum = 0;
         MapLogicTest::TearDown();
-        if (networkSwapped) {
-            networkSystem = savedNetwork;
-        }
+        networkSwap.Restore();
     }
 
     zkPlayer* StartWithPlayer() {
@@ -85,9 +84,7 @@ protected:
     }
 
     void UseNetwork() {
-        savedNetwork = networkSystem;
-        networkSystem = &network;
-        networkSwapped = true;
+        networkSwap.Use(network);
     }
 
     zkItem* SpawnItem(const Keys& keys) { return SpawnClass<zkItem>(keys); }
@@ -98,8 +95,7 @@ protected:
 
     zkDict weaponArgs;
     SentMessages network;
-    zkNetworkSystem* savedNetwork = nullptr;
-    bool networkSwapped = false;
+    ScopedNetworkSystem networkSwap;
     HudDouble hud;
 };
 

@@ -10,6 +10,7 @@
 #include "baselib/message/BitMsg.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 #include "tests/game/weapons/WeaponFixture.h"
 
 namespace weapontest {
@@ -55,16 +56,15 @@ class WeaponServerEvents : public WeaponWorld {
 protected:
     void SetUp() override {
         WeaponWorld::SetUp();
-        savedNetwork = networkSystem;
-        networkSystem = &network;
+        networkSwap.Use(network);
     }
     void TearDown() override {
-        networkSystem = savedNetwork;
+        networkSwap.Restore();
         WeaponWorld::TearDown();
     }
 
     SentEvents network;
-    zkNetworkSystem* savedNetwork = nullptr;
+    ScopedNetworkSystem networkSwap;
 };
 
 TEST_F(WeaponServerEvents, ReloadNewsAndTheSkinGoToTheClientsWithTheirNumbers) {

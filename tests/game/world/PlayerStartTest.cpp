@@ -12,6 +12,7 @@
 #include "game/net/NetworkState.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 #include "tests/game/support/TextAxisWorld.h"
 
 namespace {
@@ -41,16 +42,12 @@ protected:
         gameLocal.isMultiplayer = false;
         gameLocal.isClient = false;
         MapLogicTest::TearDown();
-        if (networkSwapped) {
-            networkSystem = savedNetwork;
-        }
+        networkSwap.Restore();
     }
 
     // Sends the server's reliable messages to the fixture's recorder until the test ends.
     void UseNetwork() {
-        savedNetwork = networkSystem;
-        networkSystem = &network;
-        networkSwapped = true;
+        networkSwap.Use(network);
     }
 
     zkPlayer* StartWithPlayer() {
@@ -75,8 +72,7 @@ protected:
 
     TextAxisWorld<FakeRenderWorld> textWorld;
     SentMessages network;
-    zkNetworkSystem* savedNetwork = nullptr;
-    bool networkSwapped = false;
+    ScopedNetworkSystem networkSwap;
 };
 
 TEST_F(PlayerStarts, APlainTeleportSetsOriginAndFacingAndPushesOnlyInMultiplayer) {

@@ -22,6 +22,7 @@
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/support/AASWriter.h"
 #include "tests/game/support/CollisionService.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 extern zkAASFileManager* aasFileManager;
 
@@ -85,22 +86,17 @@ protected:
 
     void TearDown() override {
         MapLogicTest::TearDown();
-        if (networkSwapped) {
-            networkSystem = savedNetwork;
-        }
+        networkSwap.Restore();
     }
 
     // Sends the server's reliable messages to the fixture's recorder until the test ends.
     void UseNetwork() {
-        savedNetwork = networkSystem;
-        networkSystem = &network;
-        networkSwapped = true;
+        networkSwap.Use(network);
     }
 
     PortalWorld portals;
     SentMessages network;
-    zkNetworkSystem* savedNetwork = nullptr;
-    bool networkSwapped = false;
+    ScopedNetworkSystem networkSwap;
 };
 
 TEST_F(PortalSwitches, AFuncPortalTogglesItsBitAndLeavesTheSeparatorsBits) {

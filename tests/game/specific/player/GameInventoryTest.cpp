@@ -19,6 +19,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/HudDouble.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 
 namespace {
 
@@ -66,9 +67,7 @@ protected:
         gameLocal.localClientNum = 0;
         MapLogicTest::TearDown();
         TestHost().common.languageDict = nullptr;
-        if (networkSwapped) {
-            networkSystem = savedNetwork;
-        }
+        networkSwap.Restore();
     }
 
     // The local game player with weapons 1-4, the rifle's ammunition limit and a HUD, on a map
@@ -116,15 +115,12 @@ protected:
     }
 
     void UseNetwork() {
-        savedNetwork = networkSystem;
-        networkSystem = &network;
-        networkSwapped = true;
+        networkSwap.Use(network);
     }
 
     HudDouble hud;
     SentMessages network;
-    zkNetworkSystem* savedNetwork = nullptr;
-    bool networkSwapped = false;
+    ScopedNetworkSystem networkSwap;
 };
 
 // ---- health and limits ----

@@ -20,6 +20,7 @@
 #include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/HudDouble.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 #include "tests/game/support/SnapshotBuffer.h"
 #include "tests/support/TestHost.h"
 
@@ -517,8 +518,7 @@ TEST_F(PlayerNetwork, ThePickupNoticeFiresTheHudPulses) {
 // The server names the attacker to the victim's own client, whose copy of the player records it for its HUD.
 TEST_F(PlayerNetwork, TheVictimsClientLearnsWhoHurtItsPlayer) {
     mptest::RecordingNetwork network;
-    zkNetworkSystem* const savedNetwork = networkSystem;
-    networkSystem = &network;
+    ScopedNetworkSystem networkSwap(network);
     gameLocal.isServer = true;
     client->RecordAttacker(server);
     server->RecordAttacker(client);
@@ -537,7 +537,7 @@ TEST_F(PlayerNetwork, TheVictimsClientLearnsWhoHurtItsPlayer) {
     gameLocal.ClientProcessReliableMessage(client->entityNumber, message);
     gameLocal.ClientDeliverEvents();
     gameLocal.isClient = false;
-    networkSystem = savedNetwork;
+    networkSwap.Restore();
     EXPECT_EQ(client->attackerSlots[0].handle, gameLocal.HandleOf(server));
     EXPECT_EQ(client->attackerSlots[0].time, gameLocal.time);
     EXPECT_EQ(network.server.size(), 1u) << "a client sends nothing on";

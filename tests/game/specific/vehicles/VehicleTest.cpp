@@ -21,6 +21,7 @@
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/RecordingHud.h"
+#include "tests/game/support/ScopedNetworkSystem.h"
 #include "tests/support/VtableIndex.h"
 
 const zkEventDef EV_TestCraftAttack("testCraftAttack");
@@ -394,8 +395,7 @@ TEST_F(Vehicles, APlayerPilotRecordsWhoHurtsTheVehicleExceptOnAClient) {
 // Reliable messages a server hands the network, with their receivers.
 class ReliableMessages : public zkNetworkSystem {
 public:
-    ReliableMessages() : saved(networkSystem) { networkSystem = this; }
-    ~ReliableMessages() override { networkSystem = saved; }
+    ReliableMessages() = default;
     ReliableMessages(const ReliableMessages&) = delete;
     ReliableMessages& operator=(const ReliableMessages&) = delete;
 
@@ -405,7 +405,7 @@ public:
     std::vector<std::pair<int, std::vector<uint8_t>>> sent;
 
 private:
-    zkNetworkSystem* saved;
+    ScopedNetworkSystem networkSwap{*this};
 };
 
 // The pilot's own client draws the damage indicators, so the server names the attacker to it.
