@@ -431,15 +431,6 @@ bool DataSetWindowTest::Near(rgb_t a, rgb_t b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string DataSetWindowTest::Between(const std::string& text, const std::string& from, const std::string& to) {
-    const size_t start = text.find(from);
-    if (start == std::string::npos) {
-        return "";
-    }
-    const size_t end = text.find(to, start);
-    return end == std::string::npos ? "" : text.substr(start, end - start);
-}
-
 int64_t DataSetWindowTest::Brightness(const xPicture_t& picture, region_t region) {
     return picturescan::SumChannels(picture, region.x0, region.y0, region.x1, region.y1);
 }

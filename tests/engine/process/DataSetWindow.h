@@ -189,8 +189,6 @@ protected:
     static int64_t Brightness(const xPicture_t& picture, region_t region);
     // The region's pixels whose summed channels exceed the sum; 0 for an empty picture.
     static int LitPixels(const xPicture_t& picture, region_t region, int litSum);
-    // The text from the first marker up to the next second marker, empty when either is missing.
-    static std::string Between(const std::string& text, const std::string& from, const std::string& to);
     // Opens the console over the window's middle, runs the command and closes the console again. Each key
     // press first moves the pointer there: tests that steer the view run with "in_mouse" 0. In one frame,
     // the program is held while the keys are typed: its next frame takes them all, as a slow frame does.

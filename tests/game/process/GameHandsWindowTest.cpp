@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -93,9 +94,9 @@ TEST_F(GameProcessHandsWindow, LookingAtThePanelRaisesTheGuiHandAndAttackPresses
         });
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
-    const std::string facing = Between(run.output, "facing - panel", "press - now");
-    const std::string pressedPart = Between(run.output, "press - now", "]echo pressed");
-    const std::string away = Between(run.output, "looking - away", "listed - away");
+    const std::string facing = processoutput::Between(run.output, "facing - panel", "press - now");
+    const std::string pressedPart = processoutput::Between(run.output, "press - now", "]echo pressed");
+    const std::string away = processoutput::Between(run.output, "looking - away", "listed - away");
     ASSERT_FALSE(facing.empty()) << run.output.substr(0, 20000);
     EXPECT_TRUE(attached) << "no GUI hand came up: no list within " << HAND_FRAMES
                           << " frames named it attached\n" << facing;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -147,7 +148,7 @@ protected:
     }
 
     static void ExpectTheRifleAndItsLaserListed(const std::string& output) {
-        const std::string listed = Between(output, "switch-now", "listed-weapon");
+        const std::string listed = processoutput::Between(output, "switch-now", "listed-weapon");
         ASSERT_NE(listed.find("weaponobj_rifle"), std::string::npos) << "the player holds no rifle\n" << listed;
         EXPECT_NE(listed.find("beam_demo_laser"), std::string::npos) << "the rifle has no laser beam\n" << listed;
     }
@@ -243,7 +244,7 @@ TEST_F(GameProcessRifleWindow, TheRaisedScopesLaserShowsInAThirdPersonView) {
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ExpectTheRifleAndItsLaserListed(run.output);
-    const std::string after = Between(run.output, "looked-for-laser", "listed-after");
+    const std::string after = processoutput::Between(run.output, "looked-for-laser", "listed-after");
     EXPECT_NE(after.find("weaponobj_rifle"), std::string::npos) << "the rifle was put away\n" << after;
     EXPECT_GT(RedderPixels(behind, laser), 0) << "no laser: " << Keep(laser, "laser") << " " << Keep(behind, "behind");
     // Raising the scope only adds the beam here: the hall's light keeps lighting the middle.

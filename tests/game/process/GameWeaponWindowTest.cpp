@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -119,8 +120,8 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ASSERT_TRUE(ShowsGun(held)) << "the raised gun is not in the lower right of the view: " << Keep(held, "held")
                                 << "\n" << run.output.substr(0, 20000);
-    const std::string before = Between(run.output, "listed-before", "fire-now");
-    const std::string after = Between(run.output, "fire-now", "listed-after");
+    const std::string before = processoutput::Between(run.output, "listed-before", "fire-now");
+    const std::string after = processoutput::Between(run.output, "fire-now", "listed-after");
     ASSERT_FALSE(before.empty()) << run.output.substr(0, 20000);
     ASSERT_FALSE(after.empty()) << run.output.substr(0, 20000);
     EXPECT_NE(before.find("weaponobj_boltgun"), std::string::npos) << "the player holds no bolt gun\n" << before;

@@ -1,35 +1,19 @@
 #ifndef TESTS_GAME_PROCESS_PROCESSOUTPUT_H
 #define TESTS_GAME_PROCESS_PROCESSOUTPUT_H
 
-// Reading an engine run's console output: what follows a marker or lies between two, and the
-// last part of a long output for a failure message; the player's view that
-// "getviewpos" printed, the origins and the player's health "entityState" printed; and the player's health as the
-// difficulty tracking exported it.
+// Reading what an engine run of the game printed, beside the general readers of RunOutput.h: the player's view
+// that "getviewpos" printed, the origins and the player's health "entityState" printed; and the player's health
+// as the difficulty tracking exported it.
 
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/support/TextPatterns.h"
 
 namespace processoutput {
-
-// The text from the marker on; empty when the marker is missing.
-inline std::string After(const std::string& text, const std::string& marker) {
-    const size_t at = text.find(marker);
-    return at == std::string::npos ? "" : text.substr(at);
-}
-
-// The text from the first marker up to the next second marker after it; empty when either is missing.
-inline std::string Between(const std::string& text, const std::string& from, const std::string& to) {
-    const std::string rest = After(text, from);
-    const size_t end = rest.find(to);
-    return end == std::string::npos ? "" : rest.substr(0, end);
-}
-
-// The last 8000 characters.
-inline std::string Tail(const std::string& text) { return text.substr(text.size() > 8000 ? text.size() - 8000 : 0); }
 
 struct Place {
     float x = 0.0f, y = 0.0f, z = 0.0f;
