@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -124,11 +125,9 @@ TEST(NetworkEightClientsProcessTest, EightClientsJoinOneDedicatedServerAndNoneIs
     const EngineRun serverRun = server.Stop();
 
     for (int i = 0; i < CLIENTS; i++) {
-        EXPECT_FALSE(runs[i].timedOut) << "client " << i;
-        EXPECT_EQ(runs[i].exitCode, 0) << "client " << i << ":\n" << runs[i].output;
+        EXPECT_TRUE(processoutput::EndedCleanly(runs[i])) << "client " << i;
     }
-    EXPECT_FALSE(serverRun.timedOut);
-    EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
+    EXPECT_TRUE(processoutput::EndedCleanly(serverRun));
     for (const char* drop : {"timed out", "was dropped", "was kicked", "reconnect rejected"}) {
         EXPECT_EQ(serverRun.output.find(drop), std::string::npos) << drop << "\n" << serverRun.output;
     }

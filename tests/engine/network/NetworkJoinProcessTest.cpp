@@ -15,6 +15,7 @@
 #include "tests/engine/network/NetworkTestSupport.h"
 #include "tests/engine/network/ServerProcessSupport.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
@@ -204,11 +205,9 @@ TEST_F(NetworkJoinProcessTest, WithoutASoundDeviceAServerStartsAndAClientJoins) 
         "received first snapshot", [] { return std::string("disconnect\nquit\n"); }, CLIENT_SECONDS);
     serverEngine.Send("quit\n");
     const EngineRun serverRun = serverEngine.Stop();
-    EXPECT_FALSE(clientRun.timedOut) << clientRun.output;
-    EXPECT_EQ(clientRun.exitCode, 0) << clientRun.output;
+    EXPECT_TRUE(processoutput::EndedCleanly(clientRun));
     EXPECT_NE(clientRun.output.find("received first snapshot"), std::string::npos) << clientRun.output;
-    EXPECT_FALSE(serverRun.timedOut) << serverRun.output;
-    EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
+    EXPECT_TRUE(processoutput::EndedCleanly(serverRun));
     EXPECT_EQ(serverRun.output.find("Setup OpenAL device"), std::string::npos) << serverRun.output;
 }
 

@@ -18,6 +18,7 @@
 #include "tests/engine/network/NetworkTestSupport.h"
 #include "tests/engine/network/ServerProcessSupport.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -250,8 +251,7 @@ TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
     engine.Send(script());
     const EngineRun run = engine.Stop();
     EXPECT_TRUE(notes.empty()) << (notes.empty() ? "" : notes.front()) << "\n" << run.output;
-    EXPECT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "Server spawned on port " + std::to_string(serverPort) + ".")) << run.output;
     EXPECT_NE(run.output.find("client 0 "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Unknown client->server reliable message: 5"), std::string::npos) << run.output;

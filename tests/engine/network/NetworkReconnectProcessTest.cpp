@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ TEST(NetworkReconnectProcessTest, AWindowlessClientReconnectsToARestartedServer)
     EXPECT_EQ(clientRun.exitCode, 0) << clientRun.output.substr(beforeReconnect);
     EXPECT_EQ(clientRun.output.find("Unable to initialize OpenGL"), std::string::npos);
     EXPECT_EQ(clientRun.output.find("R_InitOpenGL"), std::string::npos) << "no window, also after the reconnect";
-    EXPECT_FALSE(serverRun.timedOut);
-    EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
+    EXPECT_TRUE(processoutput::EndedCleanly(serverRun));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/framework/files/ZipWriter.h"
 #include "tests/engine/EnginePaths.h"
 
@@ -40,8 +41,7 @@ protected:
 TEST_F(EngineProcessBasePacksTest, ACompleteLayoutStarts) {
     WriteClassicLayout("");
     const EngineRun run = RunChecked();
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.log, INIT_COMPLETE)) << run.log;
     EXPECT_NE(run.log.find("/base/pak003.pk4 with checksum 0x"), std::string::npos) << run.log;
 }

@@ -14,6 +14,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 
 namespace {
@@ -118,8 +119,7 @@ TEST_F(EngineDataSetConsole, TheConsoleKeyOpensTheConsoleDrawnWithTheDataSetsGly
     ASSERT_TRUE(ShowsMainMenu(menu)) << Keep(menu, "console-menu");
     ASSERT_EQ(console.width, 640) << Keep(console, "console");
     ASSERT_EQ(console.height, 480);
-    EXPECT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "]quit")) << run.output;
 
     // The bar: two full cyan lines, with the backdrop above and the menu below.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -124,8 +125,7 @@ TEST_F(EngineDataSetLighting, TheShutHallDoorIsLitLikeTheBrickWallAroundIt) {
                 DOOR);
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const int64_t bricks = MeanBrightness(door, BRICKS);
     ASSERT_GT(bricks, MAP_LIT_SUM) << "the bricks beside the door are not lit: " << Keep(door, "door");
     EXPECT_GT(MeanBrightness(door, DOOR), bricks / 2) << "the shut door is dark beside lit bricks: "
@@ -154,8 +154,7 @@ TEST_F(EngineDataSetLighting, ThePlasterRoomUnderItsLightsIsNotBurntOutToWhite) 
             }
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_EQ(sweep.size(), static_cast<size_t>(SWEEP_PICTURES));
     for (size_t i = 0; i < sweep.size(); i++) {
         const std::string name = "plaster-" + std::to_string(i);
@@ -189,8 +188,7 @@ TEST_F(EngineDataSetLighting, TheBoltsLightFadesOutSoftlyOnTheWallItLights) {
                 BOLT_WALL);
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     int rows = 0;
     int columns = 0;
     const double acrossRows = EdgeShare(dark, lit, false, rows);

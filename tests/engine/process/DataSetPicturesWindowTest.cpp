@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 
 namespace {
@@ -114,8 +115,7 @@ TEST_F(EngineDataSetPictures, AScreenshotHoldsTheViewTheWindowShowsAndAViewWitho
         Command(window, "screenshot nocontext.tga", false);
         Command(window, "quit", true);
     });
-    EXPECT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_GT(LitColours(shown), 50u) << Keep(shown, "shown");
     EXPECT_TRUE(HasLine(run.output, "Wrote view.tga")) << run.output.substr(0, 20000);
 

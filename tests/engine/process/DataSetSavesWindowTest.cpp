@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
             ConsoleCommand(window, "quit");
         },
         LOADS_SECONDS + 60);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_FALSE(damages.empty()) << run.output.substr(0, 20000);
     const size_t firstRefusal = run.output.find("savegames/damaged0.save is damaged");
     const size_t restore = run.output.find(RESTORED);

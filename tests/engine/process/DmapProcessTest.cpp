@@ -12,6 +12,7 @@
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ protected:
 
 TEST_F(EngineProcessDmapTest, CompilesWithoutWindowOrGL) {
     const EngineRun run = engine.Run({"+dmap", "maps/x.map", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(CountLinesStartingWith(run.output, FAILED_EXIT_PREFIX), 0) << run.output;
     EXPECT_TRUE(HasLine(run.output, "---- dmap ----")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "    1 areas")) << run.output;
@@ -122,8 +122,7 @@ TEST_F(EngineProcessDmapTest, AnErrorThatStopsTheCompileFailsTheRunAtItsQuit) {
 
 TEST_F(EngineProcessDmapTest, ALeakTypedAtTheConsoleLeavesTheExitStatus) {
     const EngineRun run = engine.RunWithInput({}, "dmap maps/leak.map\necho still running\nquit\n");
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ExpectLeakReported(run);
     EXPECT_EQ(CountLinesStartingWith(run.output, "still running"), 1) << run.output;
     EXPECT_EQ(CountLinesStartingWith(run.output, FAILED_EXIT_PREFIX), 0) << run.output;

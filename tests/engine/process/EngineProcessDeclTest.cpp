@@ -7,6 +7,7 @@
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ protected:
 
 TEST_F(EngineProcessDeclTest, StartUpScansTheEngineFoldersAndListDeclsCountsThem) {
     const EngineRun run = engine.Run({"+listDecls", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.log, "----- Initializing Decls -----")) << run.log;
     EXPECT_TRUE(HasLine(run.log, "Found 1 guides...")) << run.log;
     EXPECT_TRUE(HasLine(run.log, "   0k    1 table")) << run.log;

@@ -6,6 +6,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ protected:
 TEST_F(EngineProcessGuiTest, TouchListAndReloadGuisFromTheConsole) {
     const EngineRun run = engine.Run({"+touchGui", "guis/hud.gui", "+touchGui", "+listGuis", "+reloadGuis", "all",
                                       "+reloadGuis", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NE(run.log.find("touchGui guis/hud.gui\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("USAGE: touchGui <guiName>\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("(copy) guis/hud.gui ( 0 transitions )\n"), std::string::npos) << run.log;

@@ -8,6 +8,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/renderer/modelformat/LwoWriter.h"
 
 namespace {
@@ -37,8 +38,7 @@ TEST_F(EngineProcessLoads, AConfigurationLargerThanTheCommandBufferRunsEveryLine
     text += "echo big config: last line; echo big config: after the semicolon\n";
     engine.WriteFile("base/big.cfg", text);
     const EngineRun run = engine.Run({"+exec", "big.cfg", "+test_big7", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(run.output.find("buffer overflow"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("big.cfg is larger than the command buffer"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("\nbig config: last line"), std::string::npos) << run.output;
@@ -56,8 +56,7 @@ TEST_F(EngineProcessLoads, ALightWaveModelThatExistsIsFoundAndPrinted) {
     engine.WriteFile("base/models/square.lwo", LwoForm("LWO2", chunks));
     const EngineRun run = engine.Run({"+touchModel", "models/square.lwo", "+printModel", "models/square.lwo",
                                       "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("models/square.lwo"), std::string::npos) << run.output;

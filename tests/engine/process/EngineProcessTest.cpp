@@ -12,6 +12,7 @@
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ protected:
 TEST_F(EngineProcessTest, StartsUpBindsTheGameAndQuits) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
     const EngineRun run = engine.Run({"+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.log, INIT_COMPLETE)) << run.log;
     EXPECT_EQ(CountLinesStartingWith(run.log, "fixture default.cfg executed"), 1) << run.log;
     EXPECT_TRUE(HasLine(run.log, "fixture game: Init")) << run.log;
@@ -241,8 +241,7 @@ TEST_P(EngineSignalTest, AQuitSignalRunsTheNormalShutdown) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
     const EngineRun run =
         engine.RunAndSignal({"+wait", "+echo", "frames", "running"}, "frames running", GetParam(), 20);
-    EXPECT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "fixture game: Shutdown")) << run.output;
     EXPECT_TRUE(HasLine(run.log, "fixture game: Shutdown")) << "the log is closed by the shutdown";
 }
@@ -320,8 +319,7 @@ TEST_F(EngineProcessTest, ADisconnectDuringASecondReloadUsesNoMenuOfTheOldGuiSys
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
     const EngineRun run =
         engine.Run({"+reloadEngine", "+wait", "10", "+reloadEngine", "+disconnect", "+wait", "3", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(CountLinesStartingWith(run.output, "============= ReloadEngine end"), 2) << run.output;
 }
 

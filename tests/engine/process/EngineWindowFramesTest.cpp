@@ -10,6 +10,7 @@
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ TEST(EngineWindowFrames, EveryFrameClearsAndSwapsTheWindow) {
     const EngineRun run = engine.RunAndSignal({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+set",
                                                "r_debugRenderToTexture", "1"},
                                               MENU_FRAME_LINE, SIGTERM);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NE(run.output.find("renderSystem initialized.\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("...using GL_ARB_texture_env_dot3\n"), std::string::npos) << run.output;
     EXPECT_GE(CountLines(run.output, MENU_FRAME_LINE), 1) << run.output;

@@ -13,6 +13,7 @@
 #include "engine/session/SessionGuiNames.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/framework/files/ZipWriter.h"
 #include "tests/renderer/modelformat/LwoWriter.h"
 
@@ -57,8 +58,7 @@ protected:
     // The failure ended in the main menu with a message box (the session
     // tests read the text in the box), and the program still ends cleanly.
     static void ExpectMenuAndBox(const EngineRun& run, const std::string& message) {
-        ASSERT_FALSE(run.timedOut) << run.output;
-        EXPECT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_TRUE(processoutput::EndedCleanly(run));
         const size_t error = run.output.find("ERROR: " + message);
         ASSERT_NE(error, std::string::npos) << run.output;
         EXPECT_NE(run.output.find(MENU_SHOWN, error), std::string::npos) << run.output;
@@ -82,8 +82,7 @@ TEST_F(EngineWindowLoads, ADamagedMapEndsInTheMainMenuWithTheErrorInAMessageBox)
 // line's, so the run still fails at its quit (here the signal's).
 TEST_F(EngineWindowLoads, AMissingMapOrAFailedCompileShowsWhyInAMessageBoxOverTheMenu) {
     const EngineRun missing = RunUntilTheBox({"+map", "nosuchmap"});
-    ASSERT_FALSE(missing.timedOut) << missing.output;
-    EXPECT_EQ(missing.exitCode, 0) << missing.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(missing));
     const size_t reason = missing.output.find("Can't find map maps/nosuchmap.map");
     ASSERT_NE(reason, std::string::npos) << missing.output;
     EXPECT_NE(missing.output.find(MENU_SHOWN, reason), std::string::npos) << missing.output;
@@ -108,8 +107,7 @@ TEST_F(EngineWindowLoads, ADamagedSaveIsRefusedWithTheReasonInAMessageBox) {
                                 std::string(1100, 'k');
     engine.WriteFile("base/savegames/broken.save", damaged);
     const EngineRun run = RunUntilTheBox({"+loadGame", "broken"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const size_t refusal =
         run.output.find("savegames/broken.save is damaged: the player information of slot 0 does not read");
     ASSERT_NE(refusal, std::string::npos) << run.output;
@@ -144,8 +142,7 @@ TEST_F(EngineWindowLoads, ACutRenderDemoEndsInTheMainMenuWithTheFileNamed) {
     }
     engine.WriteFile("base/demos/cut.demo", cut);
     const EngineRun run = RunUntilTheBox({"+playDemo", "cut"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const size_t error = run.output.find("ERROR: ");
     ASSERT_NE(error, std::string::npos) << run.output;
     const std::string line = run.output.substr(error, run.output.find('\n', error) - error);
@@ -165,8 +162,7 @@ TEST_F(EngineWindowLoads, APacksGuiThatDoesNotParseGivesWayToTheNextCopy) {
     std::remove((engine.Root() + "/base/" + sessionGui::MAIN_MENU).c_str());
     const EngineRun run = engine.RunAndSignal({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0"},
                                               MENU_SHOWN, SIGTERM);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(run.output.find("Error during initialization"), std::string::npos) << run.output;
     const size_t warning = run.output.find(std::string("GUI ") + sessionGui::MAIN_MENU + " in pack ");
     ASSERT_NE(warning, std::string::npos) << run.output;
@@ -197,8 +193,7 @@ TEST_F(EngineWindowLoads, ALightWaveModelInAPackIsFoundWithTheRendererRunning) {
     const EngineRun run =
         engine.Run({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+touchModel",
                     "models/mapobjects/square.lwo", "+printModel", "models/mapobjects/Square.lwo", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(run.output.find("...not found"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("model \"models/mapobjects/Square.lwo\" not found"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
@@ -213,8 +208,7 @@ TEST_F(EngineWindowLoads, ALooseModelIsFoundWhateverTheLetterCaseOfItsFolderAndN
     const EngineRun run =
         engine.Run({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+touchModel",
                     "models/upper/thing.lwo", "+printModel", "models/upper/thing.lwo", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(run.output.find("...not found"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("model \"models/upper/thing.lwo\" not found"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
@@ -227,8 +221,7 @@ TEST_F(EngineWindowLoads, ATestGuiStillOpenAtQuitIsNotUsedAfterItWasFreed) {
     const EngineRun run = engine.Run(
         {"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+testGUI", "guis/probe.gui", "+wait", "30",
          "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
 }
 

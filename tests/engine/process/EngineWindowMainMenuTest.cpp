@@ -10,6 +10,7 @@
 #include "engine/session/SessionGuiNames.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ protected:
 TEST_F(EngineWindowMainMenu, QuitEndsTheProgramWithSuccess) {
     engine.WriteFile(std::string("base/") + sessionGui::MAIN_MENU, MenuSending("play menu_click ; quit"));
     const EngineRun run = engine.Run(windowed);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NE(run.output.find("session initialized"), std::string::npos) << run.output;
 }
 

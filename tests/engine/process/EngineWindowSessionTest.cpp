@@ -9,6 +9,7 @@
 #include "engine/session/SessionGuiNames.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ TEST(EngineWindowSession, TheEngineOpensIntoTheMainMenu) {
                      "}\n");
     const EngineRun run = engine.RunAndSignal({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0"},
                                               "fixture menu: intro", SIGTERM);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NE(run.output.find("session initialized"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("fixture menu: no intro"), std::string::npos) << run.output;
 }

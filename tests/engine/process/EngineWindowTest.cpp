@@ -9,6 +9,7 @@
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 
 namespace {
@@ -114,8 +115,7 @@ TEST_F(EngineWindow, ABoundKeyPressedInTheWindowQuitsTheEngine) {
 TEST_F(EngineWindow, AQuitSignalWithTheWindowOpenShutsDownCleanly) {
     const EngineRun run = engine.RunAndSignal({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0"},
                                               "mouse: SDL3 initialized.", SIGTERM);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "Shutting down OpenGL subsystem (SDL3 backend)")) << run.output;
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ protected:
     }
 
     static void ExpectEnded(const EngineRun& result, int run) {
-        ASSERT_FALSE(result.timedOut) << "run " << run << "\n" << result.output.substr(0, 20000);
-        ASSERT_EQ(result.exitCode, 0) << "run " << run << "\n" << result.output.substr(0, 20000);
+        ASSERT_TRUE(processoutput::EndedCleanly(result)) << "run " << run;
         ASSERT_NE(result.output.find(" msec to load demo"), std::string::npos) << result.output.substr(0, 20000);
         EXPECT_EQ(result.output.find("did not stop within"), std::string::npos) << result.output.substr(0, 20000);
     }
@@ -74,8 +74,7 @@ TEST_F(EngineDataSetMapChange, MapsLoadedOneAfterAnotherWithoutAFadeEachLoad) {
         engine.Run(Arguments({"+set", "r_windowWidth", "320", "+set", "r_windowHeight", "240", "+map", "demo", "+map",
                               "arena", "+map", "demo", "+quit"}),
                    RUN_TIMEOUT_SECONDS);
-    ASSERT_FALSE(result.timedOut) << result.output.substr(0, 20000);
-    EXPECT_EQ(result.exitCode, 0) << result.output.substr(result.output.size() > 20000 ? result.output.size() - 20000 : 0);
+    ASSERT_TRUE(processoutput::EndedCleanly(result));
     size_t at = 0;
     for (const char* map : {"demo", "arena", "demo"}) {
         at = result.output.find(std::string(" msec to load ") + map, at);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ TEST_F(EngineDataSetLoadMenu, ASaveOfAnEarlierRunIsListedByTheMainMenuAndLoadsWi
             ConsoleCommand(window, "quit");
         },
         LOAD_SECONDS + 60);
-    ASSERT_FALSE(second.timedOut) << second.output.substr(0, 20000);
-    EXPECT_EQ(second.exitCode, 0) << second.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(second));
     ASSERT_TRUE(ShowsMainMenu(menu)) << Keep(menu, "load-menu");
     ASSERT_TRUE(ShowsLoadPanel(panel)) << "Load Game showed no list: " << Keep(panel, "load-panel");
     ASSERT_TRUE(ShowsChosenSave(chosen)) << "a click on the save's row offered no Load: " << Keep(chosen, "load-chosen");

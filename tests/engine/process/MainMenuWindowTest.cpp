@@ -17,6 +17,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 
 namespace {
@@ -201,8 +202,7 @@ TEST_F(EngineDataSetMap, PlusMapDemoLoadsThroughTheLoadingScreenAndDrawsThePlaye
     ASSERT_TRUE(ShowsLoadingScreen(loading)) << Keep(loading, "loading");
     ASSERT_FALSE(view.Empty());
     EXPECT_FALSE(ShowsLoadingScreen(view)) << Keep(view, "view");
-    EXPECT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
 
     int loadMs = -1;
     std::istringstream lines(run.output);
@@ -214,7 +214,7 @@ TEST_F(EngineDataSetMap, PlusMapDemoLoadsThroughTheLoadingScreenAndDrawsThePlaye
     int entities = 0;
     int lights = 0;
     LastDefinitionReport(run.output, entities, lights);
-    EXPECT_GE(entities, 1) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+    EXPECT_GE(entities, 1) << processoutput::Tail(run.output);
     EXPECT_GE(lights, 1) << "the map's lights are in the view";
     const litness_t litness = Litness(view);
     EXPECT_GT(litness.share, 0.1) << "lit walls, not a dark view" << Keep(view, "view");

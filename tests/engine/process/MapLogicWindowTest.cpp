@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ TEST_F(EngineDataSetMapLogic, TheTriggerBoxShowsInOrangeAndTheVaultPlatformMoves
             ConsoleCommand(window, "quit");
         },
         180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsMap(start)) << Keep(start, "map-start") << run.output.substr(0, 20000);
     EXPECT_GT(OrangePixels(hallWithBox), OrangePixels(hall) + BOX_PIXELS)
         << Keep(hall, "hall") << " " << Keep(hallWithBox, "hall-with-box");

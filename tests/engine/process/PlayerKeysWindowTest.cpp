@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 
 namespace {
@@ -163,8 +164,7 @@ TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchL
         stoodUp = AskUntil(window, [&](const viewPos_t& p) { return p.z >= walked.z - 0.5f; }, stood);
         ConsoleCommand(window, "quit");
     }, 300);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(started) << run.output.substr(0, 20000);
     ASSERT_TRUE(walkedFar) << "the player did not walk " << WALK_DISTANCE << " units; it reached (" << walked.x
                            << " " << walked.y << ") from (" << start.x << " " << start.y << ")\n"

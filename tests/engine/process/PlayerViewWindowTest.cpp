@@ -12,6 +12,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 
 namespace {
@@ -50,8 +51,7 @@ class EngineDataSetPlayerView : public DataSetWindowTest {};
 TEST_F(EngineDataSetPlayerView, TheDemoMapIsSeenFromThePlayersEyes) {
     // A map change runs to its end inside its command: the next command sees the spawned player.
     const EngineRun run = engine.Run(Arguments({"+map", "demo", "+getviewpos", "+quit"}), 120);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     float x = 0.0f, y = 0.0f, z = 0.0f;
     ASSERT_TRUE(ViewPosition(run.output, x, y, z)) << run.output.substr(0, 20000);
     // The player start stands at (64, 288, 1); the eyes are the standing view height (68) above it.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 
 namespace {
@@ -137,8 +138,7 @@ TEST_P(EngineDataSetPointer, TheMenuTakesClicksAndAMouseMoveTurnsThePlayerWithou
             ConsoleCommand(window, "quit");
         },
         240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsMainMenu(menu)) << Keep(menu, "pointer-menu");
     ASSERT_TRUE(ShowsLoadPanel(panel)) << "the click on Load Game did not reach the menu: "
                                        << Keep(panel, "pointer-panel");

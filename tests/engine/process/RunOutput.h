@@ -1,10 +1,14 @@
 #ifndef TESTS_ENGINE_PROCESS_RUNOUTPUT_H
 #define TESTS_ENGINE_PROCESS_RUNOUTPUT_H
 
-// Reading a run of the program: what its output holds after a marker or between two, and the last part of it,
-// where a failure shows.
+// Reading a run of the program: what its output holds after a marker or between two, the last part of it,
+// where a failure shows, and whether the run ended by itself with exit code 0.
+
+#include <gtest/gtest.h>
 
 #include <string>
+
+#include "tests/engine/process/EngineProcess.h"
 
 namespace processoutput {
 
@@ -23,6 +27,19 @@ inline std::string Between(const std::string& text, const std::string& from, con
 
 // The last 8000 characters.
 inline std::string Tail(const std::string& text) { return text.substr(text.size() > 8000 ? text.size() - 8000 : 0); }
+
+// Whether the run ended by itself with exit code 0. The failure names what went wrong (killed at its time-out or
+// the exit code) and shows the tail of the output, where the program stopped.
+inline ::testing::AssertionResult EndedCleanly(const EngineRun& run) {
+    if (run.timedOut) {
+        return ::testing::AssertionFailure() << "the run was killed at its time-out\n" << Tail(run.output);
+    }
+    if (run.exitCode != 0) {
+        return ::testing::AssertionFailure() << "the run ended with exit code " << run.exitCode << "\n"
+                                             << Tail(run.output);
+    }
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace processoutput
 

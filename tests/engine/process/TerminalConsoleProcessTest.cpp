@@ -7,6 +7,7 @@
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ protected:
 
 TEST_F(EngineProcessTerminal, TypedLinesRunAsCommandsAndQuitEndsTheRun) {
     const EngineRun run = engine.RunWithInput({}, "echo typed line\nset con_speed 7\nconDump typed\nquit\n");
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "]echo typed line")) << run.output;
     // echo ends every word with a blank.
     EXPECT_EQ(CountLinesStartingWith(run.output, "typed line"), 1) << run.output;
@@ -40,16 +40,14 @@ TEST_F(EngineProcessTerminal, TheEndOfTheInputIsNotAQuit) {
     // The input ends at once; the run goes on through its own wait and
     // only the command line's quit ends it (the typed line queues behind it).
     const EngineRun run = engine.RunWithInput({"+wait", "30", "+echo", "still running", "+quit"}, "echo first\n");
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "]echo first")) << run.output;
     EXPECT_EQ(CountLinesStartingWith(run.output, "still running"), 1) << run.output;
 }
 
 TEST_F(EngineProcessTerminal, TheEchoFollowsWinOutputEditString) {
     const EngineRun run = engine.RunWithInput({"+set", "win_outputEditString", "0"}, "echo quiet line\nquit\n");
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_FALSE(HasLine(run.output, "]echo quiet line")) << run.output;
     EXPECT_EQ(CountLinesStartingWith(run.output, "quiet line"), 1) << run.output;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ TEST_F(EngineDataSetVidRestart, ANewWindowSizeTakesEffectAtTheRestart) {
             ConsoleCommand(shown, "gfxinfo");
             ConsoleCommand(shown, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_EQ(before.width, 800) << Keep(before, "vid-before");
     EXPECT_EQ(after.width, 640) << Keep(after, "vid-after");
     EXPECT_EQ(after.height, 480) << Keep(after, "vid-after");
@@ -52,7 +52,7 @@ TEST_F(EngineDataSetVidRestart, ANewWindowSizeTakesEffectAtTheRestart) {
     const std::string info = run.output.substr(run.output.rfind("]gfxinfo") == std::string::npos
                                                    ? 0
                                                    : run.output.rfind("]gfxinfo"));
-    EXPECT_NE(info.find("640 x 480"), std::string::npos) << info.substr(info.size() > 8000 ? info.size() - 8000 : 0);
+    EXPECT_NE(info.find("640 x 480"), std::string::npos) << processoutput::Tail(info);
 }
 
 }  // namespace

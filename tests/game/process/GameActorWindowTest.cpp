@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -111,8 +112,7 @@ TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItAndI
             ConsoleCommand(window, "quit");
         },
         240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(WalkerComplaints(run.output), "");
     EXPECT_GT(Changed(shown, hidden, WALKER), WALKER_PIXELS)
         << "the walker fills its place in the view " << Keep(shown, "walker-shown") << " "

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -84,8 +85,7 @@ TEST_F(GameProcessBeamSystemWindow, TheSaggingBeamAppearsWhenTriggeredAndGoesWit
             ConsoleCommand(window, "quit");
         },
         180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GT(BandChanges(off, on), BEAM_PIXELS) << "the trigger draws the beam " << Keep(off, "sag-off") << " "
                                                  << Keep(on, "sag-on");
     EXPECT_GT(Brightness(on, SAG_BAND), Brightness(off, SAG_BAND)) << "the beam adds light where it is drawn";

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -98,8 +99,7 @@ TEST_F(GameProcessBeamWindow, TheHallBeamIsDrawnAcrossTheViewAndGoesWithBothEnds
             ConsoleCommand(window, "quit");
         },
         180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(FacesThePillar(shown)) << "the view faces the pillar " << Keep(shown, "beam-view");
     EXPECT_GT(BeamLinePixels(shown, hidden), BEAM_PIXELS)
         << "hiding both ends takes the beam away " << Keep(shown, "beam-shown") << " "

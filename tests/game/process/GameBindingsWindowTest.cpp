@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -67,8 +68,6 @@ int AmmoLeft(const std::string& text) {
     const size_t at = text.rfind(AMMO_LEFT);
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + AMMO_LEFT.size());
 }
-
-std::string Tail(const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); }
 
 class GameProcessBindingsWindow : public GameWindowTest {
 protected:
@@ -134,8 +133,7 @@ TEST_F(GameProcessBindingsWindow, HoldingTheLeftMouseButtonFiresTheGun) {
         after = ReportAmmo(window);
         ConsoleCommand(window, "quit");
     });
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_FALSE(before.empty()) << run.output.substr(0, 20000);
     ASSERT_NE(fired, "") << "the left mouse button did not fire the gun\n" << run.output.substr(0, 20000);
     const int boltsBefore = AmmoLeft(before);
@@ -162,10 +160,10 @@ TEST_F(GameProcessBindingsWindow, AClickRightAfterTheConsoleClosesFiresTheGun) {
         screen.ReleaseButton();
         ConsoleCommand(window, "quit");
     });
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string typed = run.output.substr(std::min(run.output.size(), run.output.find("]call none")));
-    ASSERT_NE(typed.find(AMMO_LEFT), std::string::npos) << "the typed report never ran\n" << Tail(run.output);
+    ASSERT_NE(typed.find(AMMO_LEFT), std::string::npos) << "the typed report never ran\n"
+                                                        << processoutput::Tail(run.output);
     EXPECT_NE(fired, "") << "the click right after the console closed was lost\n" << typed.substr(0, 20000);
 }
 
@@ -188,12 +186,11 @@ TEST_F(GameProcessBindingsWindow, AnEmptyGunClicksAndGivesWayToTheRifle) {
             ConsoleCommand(window, "quit");
         },
         RUN_SECONDS);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_FALSE(before.empty()) << run.output.substr(0, 20000);
     EXPECT_GT(AmmoLeft(before), 0) << before;
     const size_t empty = run.output.find(EMPTY_STATE);
-    ASSERT_NE(empty, std::string::npos) << "the gun never ran empty\n" << Tail(run.output);
+    ASSERT_NE(empty, std::string::npos) << "the gun never ran empty\n" << processoutput::Tail(run.output);
     const std::string emptied = run.output.substr(empty);
     EXPECT_NE(clicked, "") << "the empty gun made no sound\n" << emptied.substr(0, 20000);
     EXPECT_EQ(Count(emptied, EMPTY_CLICK), 1) << "one click for one pull\n" << emptied.substr(0, 20000);

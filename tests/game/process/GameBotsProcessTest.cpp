@@ -104,8 +104,7 @@ TEST_P(GameBotsProcess, EveryBotRunsAboutAndIsBackInPlaySoonAfterItDies) {
                                        "-1", "+set", "g_artificialPlayerCount", std::to_string(BOTS), "+spawnServer",
                                        GetParam(), "+exec", "bot_looks.cfg"});
     const EngineRun run = demo.engine.Run(arguments, 300);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_NE(run.output.rfind("bots_done"), std::string::npos) << Tail(run.output);
     EXPECT_EQ(tour::Problems(run.output, ANY_WARNING), "");
 

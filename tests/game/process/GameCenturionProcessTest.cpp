@@ -22,8 +22,7 @@ TEST(GameProcessCenturion, TheVaultCenturionRoarsOnceAndFindsTheGrunt) {
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "30", "+echo",
                                       "centurion-listed", "+listMonsters", "+quit"},
                                      180);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string played = After(run.output, "------- Game Map Init");
     ASSERT_FALSE(played.empty()) << run.output.substr(0, 20000);
     EXPECT_NE(played.find("the centurion roared"), std::string::npos) << Tail(played);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -79,8 +80,7 @@ TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
             ConsoleCommand(window, "quit");
         },
         240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GT(ChainPixels(hanging), CHAIN_PIXELS) << "the links hang in the view's middle column "
                                                   << Keep(hanging, "chain-hanging");
     EXPECT_EQ(ChainChanges(later, hanging), 0) << "the chain rests where it hung " << Keep(later, "chain-rest");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -80,8 +81,7 @@ TEST_F(GameProcessChatWindow, TheChatLineTakesTheTypedTextAndReturnSendsItToTheO
             ConsoleCommand(window, "quit");
         },
         600);
-    EXPECT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NE(clientOutput.find(SENT_LINE), std::string::npos) << clientOutput;
     EXPECT_EQ(clientOutput.find(DROPPED_WORD), std::string::npos) << "a line left with Esc is not sent";
     EXPECT_NE(clientOutput.find(NEXT_LINE), std::string::npos) << clientOutput;

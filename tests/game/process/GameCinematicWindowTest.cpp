@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -86,8 +87,7 @@ TEST_F(GameProcessCinematicWindow, ACinematicDrawsBlackBarsTopAndBottomAndAFadeF
             ConsoleCommand(window, "quit");
         },
         240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsMap(before, MAP_LIT_SUM)) << Keep(before, "before") << "\n" << run.output.substr(0, 20000);
     EXPECT_LT(TopBarNear(before, BLACK), TOP_BAR_PIXELS) << "the map's top rows were black before the cinematic";
     EXPECT_EQ(TopBarNear(letterboxed, BLACK), TOP_BAR_PIXELS) << Keep(letterboxed, "letterboxed") << "\n"

@@ -20,6 +20,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/support/TestEnvironment.h"
@@ -46,8 +47,7 @@ TEST(GameProcessConsoles, TheDemoMapSpawnsTheHallCountdownAndItsBell) {
     InstallDemo(engine);
     const EngineRun run = engine.Run({"+devmap", "demo", "+trigger", "hall_countdown", "+remove", "wqConsoleCountdown",
                                       "+remove", "wqSound", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "1 wqConsoleCountdown entities removed")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "1 wqSound entities removed")) << run.output;
     EXPECT_EQ(run.output.find("demo_countdown.gui"), std::string::npos) << "no complaint names the GUI\n" << run.output;
@@ -78,8 +78,7 @@ TEST(GameProcessConsoles, TheHallCountdownShowsItsCountRunningDownOnItsGui) {
                      "trigger hall_countdown\nwait 160\necho countdown_running\nentityState hall_countdown\n"
                      "wait 600\necho countdown_ended\nentityState hall_countdown\nquit\n");
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+exec", "countdown.cfg"}, 120);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(GuiValueAfter(run.output, "countdown_running", "hall_countdown", "counting"), "1") << run.output;
     EXPECT_EQ(GuiValueAfter(run.output, "countdown_running", "hall_countdown", "countdown"), "7");
     const std::string fraction = GuiValueAfter(run.output, "countdown_running", "hall_countdown", "fraction");
@@ -102,8 +101,7 @@ TEST(GameProcessConsoles, OnTheNullDeviceTheBellRingsAndTheJukeboxPlaysItsSongsI
                                                "demo", "+trigger", "hall_bell", "+listSubtitles", "demo_bell",
                                                "+script", "$hall_jukebox.playSelected()"},
                                               "): demo_song2:", SIGTERM, 60);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "OpenAL active device: No Output")) << run.output;
     EXPECT_NE(StartOf(run.output, "demo_bell"), std::string::npos) << "the bell rang\n" << run.output;
     EXPECT_NE(run.output.find("\t  1:   1  0.000 The hall bell rings.\n"), std::string::npos)
@@ -154,8 +152,7 @@ TEST(GameProcessConsoles, NextGuiVisitsEveryConsoleScreenOfTheConsolesMapOnceAnd
     }
     engine.WriteFile("base/nextgui.cfg", commands + "quit\n");
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+exec", "nextgui.cfg"}, 180);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const size_t over = run.output.find("No more gui entities. Starting over...");
     ASSERT_NE(over, std::string::npos) << run.output;
     std::map<std::string, int> visits;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/specific/player/Player.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -40,8 +41,7 @@ TEST_F(GameProcessConsolesWindow, TheSpiritWalkPlaysItsLeadInAndThenItsLoopOnThe
             loopLine = WaitForLineWithinFrames(window, "): demo_spirit_loop:", SOUND_FRAMES);
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "OpenAL active device: No Output")) << run.output.substr(0, 20000);
     EXPECT_FALSE(loopLine.empty()) << "the loop did not start within " << SOUND_FRAMES << " frames\n"
                                    << run.output.substr(0, 20000);

@@ -43,8 +43,7 @@ TEST(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlateP
         "+echo", "creatures-settled", "+trigger", "hall_creatures_report", "+wait", "2",
         "+echo", "creatures-end", "+quit"};
     const EngineRun run = demo.engine.Run(args, 240);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string before = Between(run.output, "creatures-before", "creatures-soon");
     const std::string soon = Between(run.output, "creatures-soon", "creatures-later");
     const std::string later = Between(run.output, "creatures-later", "creatures-settled");
@@ -80,8 +79,7 @@ TEST(GameProcessCreatures, AGameSavedWithTheCreaturesUnderWayLoadsAndSavesAgainB
                                            "+loadGame", "x", "+saveGame", "y", "+loadGame", "y", "+saveGame", "z",
                                            "+quit"},
                                           240);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "Saved z")) << Tail(run.output);
     const std::string loaded = demo.Save("y");
     ASSERT_FALSE(loaded.empty());

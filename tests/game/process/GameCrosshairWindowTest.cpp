@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -77,8 +78,7 @@ TEST_F(GameProcessCrosshairWindow, AWhiteCrossAimsTheHeldWeaponAndTurnsRedOnWhat
                                         CROSS);
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GE(WhitePixels(wall), CROSS_PIXELS) << "the white cross over the wall" << Keep(wall, "cross-wall");
     EXPECT_LT(RedPixels(wall), CROSS_PIXELS / 3) << Keep(wall, "cross-wall");
     EXPECT_GE(RedPixels(lamp), CROSS_PIXELS) << "the red cross over the lamp" << Keep(lamp, "cross-lamp");
@@ -99,8 +99,7 @@ TEST_F(GameProcessCrosshairWindow, TheCrossTurnsRedOnAMonsterInFront) {
             window, [](const xPicture_t& p) { return RedPixels(p) >= CROSS_PIXELS; }, 300);
         ConsoleCommand(window, "quit");
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_LT(RedPixels(before), CROSS_PIXELS / 3) << Keep(before, "cross-before-monster");
     EXPECT_GE(RedPixels(monster), CROSS_PIXELS) << "the red cross over the grunt" << Keep(monster, "cross-monster");
 }
@@ -115,8 +114,7 @@ TEST_F(GameProcessCrosshairWindow, AHitFromTheLeftLightsARedMarkOnTheLeftOfTheSc
             window, [](const xPicture_t& p) { return RedIn(p, LEFT_STRIP) > MARK_PIXELS; }, 300);
         ConsoleCommand(window, "quit");
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_LT(RedIn(before, LEFT_STRIP), MARK_PIXELS / 4) << "no mark before the hit" << Keep(before, "mark-before");
     EXPECT_GT(RedIn(hit, LEFT_STRIP), MARK_PIXELS) << "the mark towards the attacker" << Keep(hit, "mark-left");
     EXPECT_LT(RedIn(hit, RIGHT_STRIP), MARK_PIXELS / 4) << "nothing on the other side" << Keep(hit, "mark-left");

@@ -25,8 +25,7 @@ TEST(GameProcessDefences, TheDemoMapsSecurityEyeAndConeGunSpawnFromTheirDefiniti
     const EngineRun run =
         engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+remove", "wqSecurityEye",
                     "+remove", "wqSecurityEyeBase", "+remove", "wqGun", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "1 wqSecurityEye entities removed")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "1 wqSecurityEyeBase entities removed")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "1 wqGun entities removed")) << run.output;
@@ -57,8 +56,7 @@ TEST(GameProcessDefences, TheConsolesMapsMountedGunSwitchedOnShootsAPlayerOnEith
                                   "echo gun on\nentityState player1\nquit\n");
         const EngineRun run =
             demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+exec", "turret_test.cfg"}, 300);
-        ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
-        EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+        ASSERT_TRUE(processoutput::EndedCleanly(run));
         int health[2] = {};
         const char* const looks[] = {"gun off", "gun on"};
         for (int i = 0; i < 2; i++) {

@@ -138,8 +138,7 @@ TEST(GameProcessDefinitions, EveryDefinitionSpawnsAndEveryCheatRunsOnAMap) {
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
                                            "net_allowCheats", "1", "+devmap", "arena", "+exec", "definitions_test.cfg"},
                                           900);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string played = After(run.output, "------- Game Map Init");
     ASSERT_FALSE(played.empty()) << Tail(run.output);
     EXPECT_EQ(Problems(played), "");

@@ -37,8 +37,7 @@ TEST(GameProcessDemoPlay, TheVaultMonstersNoticeAPlayerAmongThemAndHurtIt) {
     }
     arguments.insert(arguments.end(), {"+echo", "vault-done", "+quit"});
     const EngineRun run = demo.engine.Run(arguments, 300);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_NE(After(run.output, "vault-done"), "") << Tail(run.output);
     std::vector<int> health;
     std::string files;
@@ -61,8 +60,7 @@ TEST(GameProcessDemoPlay, GiveAllHandsOutOnlyDefinedItems) {
                                            "giving-all", "+give", "all", "+wait", "10", "+echo", "given-all",
                                            "+quit"},
                                           120);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string given = After(run.output, "giving-all");
     ASSERT_NE(After(given, "given-all"), "") << Tail(run.output);
     const std::string giving = given.substr(0, given.find("given-all"));
@@ -93,8 +91,7 @@ TEST(GameProcessDemoPlay, AListenServerFillsItsMatchWithTheArtificialPlayersAske
                                            "+echo", "listing-players", "+listEntities", "+echo", "players-listed",
                                            "+quit"},
                                           180);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     // The developer's start-up list names the markers too: the echoes are the last of them.
     const size_t from = run.output.rfind("listing-players");
     const size_t to = run.output.rfind("players-listed");

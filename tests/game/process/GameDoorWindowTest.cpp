@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -74,8 +75,7 @@ TEST_F(GameProcessDoorWindow, TriggeringTheHallDoorShowsThePlasterRoomAndItShuts
             ConsoleCommand(window, "quit");
         },
         180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GT(DoorwayChanges(opened, closed), OPENED_PIXELS) << Keep(closed, "door-closed") << " "
                                                               << Keep(opened, "door-opened");
     EXPECT_GT(DoorwayLit(opened), OPENED_LIT_PIXELS) << "the lit plaster room shows through";

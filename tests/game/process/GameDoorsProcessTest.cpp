@@ -85,8 +85,7 @@ TEST(GameProcessDoors, TheWorldMapsSlidingDoorOpensForAPlayerWalkingIntoItAndShu
                                            "+entityState", "func_door_game"};
     commands.insert(commands.end(), rest.begin(), rest.end());
     const EngineRun run = RunWorld(commands);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const Place closed = EntityOrigin(run.output, "door-closed", "func_door_game");
     EXPECT_NEAR(closed.x, door.x, 0.5f) << "the door stands where the map puts it";
     const Place open = EntityOrigin(run.output, "door-open", "func_door_game");
@@ -109,8 +108,7 @@ TEST(GameProcessDoors, APlayerWalkingWestIntoTheWorldMapsModelDoorGoesOnThroughW
     }
     commands.insert(commands.end(), {"+echo", "door-passed", "+getviewpos"});
     const EngineRun run = RunWorld(commands);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const Place passed = ViewPosition(run.output, "door-passed");
     EXPECT_LT(passed.x, door.x - 40.0f) << "the player did not get through the model door\n"
                                         << processoutput::Tail(run.output);
@@ -132,8 +130,7 @@ TEST(GameProcessDoors, TheWorldMapsProximityDoorSlidesItsPanelsApartForAPlayerWa
     }
     commands.insert(commands.end(), {"+echo", "prox-passed", "+getviewpos", "+entityState", "wqProxDoor*"});
     const EngineRun run = RunWorld(commands);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const Place leftShut = OriginByPrefix(run.output, "prox-shut", left);
     const Place rightShut = OriginByPrefix(run.output, "prox-shut", right);
     EXPECT_NEAR(leftShut.x, door.x, 0.5f) << "the panels close the doorway while nobody is near";

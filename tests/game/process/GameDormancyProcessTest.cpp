@@ -53,8 +53,7 @@ TEST(GameProcessDormancy, WhatThePlayerLeftBehindSleepsWhatTheMapKeepsAwakeNever
          "+setviewpos", "64", "288", "40", "0", "+wait", "120", "+echo", "saving", "+saveGame", "dormancy",
          "+loadGame", "dormancy", "+wait", "20", "+echo", "played-after-load", "+quit"},
         300);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_NE(After(run.output, "played-after-load"), "") << Tail(run.output);
 
     // The rooms the player never saw sleep from their spawn on without counting down from the start: an entity

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DemoEngine.h"
 
 namespace {
@@ -18,8 +19,7 @@ TEST(GameProcessEnergyNode, TheDemoMapsEnergyNodeLightsUpWithItsEnergysEffect) {
     EngineProcess& engine = demo.engine;
     const EngineRun run = engine.Run(
         {"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+remove", "wqEntityFx", "+remove", "wqEnergyNode", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "2 wqEntityFx entities removed")) << "the hall glow and the node's glow\n"
                                                                       << run.output;
     EXPECT_TRUE(HasLine(run.output, "1 wqEnergyNode entities removed")) << run.output;

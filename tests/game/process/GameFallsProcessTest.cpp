@@ -114,8 +114,7 @@ TEST(GameProcessFalls, ShortDropsCostNothingAndTheWorldMapsPitHurtsAndLiftsThePl
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "s_noSound", "0", "+set",
                                            "s_showStartSound", "1", "+devmap", "world", "+exec", "falls.cfg"},
                                           120);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
 
     const int start = HealthAfter(run.output, "falls_start");
     ASSERT_GT(start, 0) << Tail(run.output);

@@ -305,8 +305,7 @@ protected:
     void ExpectCleanEnd() {
         demo.engine.Send("quit\n");
         const EngineRun run = demo.engine.Stop();
-        EXPECT_FALSE(run.timedOut) << Tail(run.output);
-        EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+        EXPECT_TRUE(processoutput::EndedCleanly(run));
         EXPECT_EQ(tour::Problems(run.output, ALLOWED_WARNINGS), "");
     }
 
@@ -470,8 +469,7 @@ TEST(GameFightsWraith, DrainsTheSpiritPowerOfAPlayerWalkingAsASpirit) {
     }
     commands += "echo drain: done\nquit\n";
     const tour::Result result = tour::Play("monsters", MonstersMapSettings(), input, commands, RUN_TIMEOUT_SECONDS);
-    ASSERT_FALSE(result.run.timedOut) << Tail(result.run.output);
-    EXPECT_EQ(result.run.exitCode, 0) << Tail(result.run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(result.run));
     ASSERT_NE(result.played.find("drain: done"), std::string::npos) << Tail(result.run.output);
     EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DemoEngine.h"
 
 namespace {
@@ -19,8 +20,7 @@ TEST(GameProcessFx, TheDemoMapSpawnsTheHallGlowAsTheGamesEffectEntity) {
     EngineProcess& engine = demo.engine;
     const EngineRun run = engine.Run(
         {"+devmap", "demo", "+wait", "2", "+remove", "wqEntityFx", "+remove", "wqEntityFx", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "2 wqEntityFx entities removed")) << run.output;
     EXPECT_EQ(run.output.find("demo_glow"), std::string::npos) << "no complaint names the declaration\n" << run.output;
 }

@@ -48,8 +48,7 @@ TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorHurtsThePlayerAndGibs
                                       "+exportDDA", "grunt_fight", "+damage", "vault_grunt", "200", "+wait", "5",
                                       "+echo", "grunt-gibbed", "+listEntities", "+quit"},
                                      240);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string played = After(run.output, "------- Game Map Init");
     ASSERT_FALSE(played.empty()) << run.output.substr(0, 20000);
     const std::string hunting = After(played, "the grunt has its enemy");

@@ -92,8 +92,7 @@ TEST_F(GameProcessHandsWindow, LookingAtThePanelRaisesTheGuiHandAndAttackPresses
             ConsoleCommand(window, "echo listed-away");
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string facing = processoutput::Between(run.output, "facing - panel", "press - now");
     const std::string pressedPart = processoutput::Between(run.output, "press - now", "]echo pressed");
     const std::string away = processoutput::Between(run.output, "looking - away", "listed - away");
@@ -101,7 +100,7 @@ TEST_F(GameProcessHandsWindow, LookingAtThePanelRaisesTheGuiHandAndAttackPresses
     EXPECT_TRUE(attached) << "no GUI hand came up: no list within " << HAND_FRAMES
                           << " frames named it attached\n" << facing;
     EXPECT_TRUE(pressed) << "the button was not pressed within " << ANSWER_FRAMES << " frames\n" << pressedPart;
-    ASSERT_FALSE(away.empty()) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    ASSERT_FALSE(away.empty()) << processoutput::Tail(run.output);
     EXPECT_TRUE(putDown) << "every list for " << HAND_FRAMES << " frames after turning away named the GUI hand\n"
                          << away;
     EXPECT_EQ(away.find("hands_panel_pressed"), std::string::npos) << away;

@@ -37,8 +37,7 @@ TEST(GameProcessHealing, TheWorldMapsSporeHealsAHurtPlayerOnceInSinglePlayer) {
                                                 wound + "wait 10\necho hurt_again\nentityState player1\n" + onSpore +
                                                 "wait 30\necho spent\nentityState player1\nquit\n");
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "world", "+exec", "spore.cfg"}, 120);
-    ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const int heal = datasetvalues::DefInt("world_game.def", "func_health_spore", "health");
     ASSERT_GT(heal, 0);
     const int hurt = HealthAfter(run.output, "hurt");
@@ -76,8 +75,7 @@ TEST(GameProcessHealing, TheConsolesMapsBasinHealsFromItsPoolUntilItRunsDry) {
     demo.engine.WriteFile("base/basin.cfg", commands + "quit\n");
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+exec", "basin.cfg"},
                                           180);
-    ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_EQ(HealthAfter(run.output, "visit1_hurt"), 70) << processoutput::Tail(run.output);
     EXPECT_EQ(HealthAfter(run.output, "visit1_left"), 100) << "the basin did not heal the whole first wound";
     ASSERT_EQ(HealthAfter(run.output, "visit2_hurt"), 25);

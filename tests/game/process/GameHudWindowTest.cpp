@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -122,8 +123,7 @@ TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem)
             ConsoleCommand(window, "quit");
         },
         RUN_SECONDS);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     // Full health fills the bar; 24 of 64 bolts fill three eighths of the other.
     EXPECT_GE(HealthLength(start), BAR_LENGTH - 4) << Keep(start, "hud-start");
     EXPECT_NEAR(AmmoLength(start), FULL_AMMO_LENGTH, 4) << Keep(start, "hud-start");
@@ -171,8 +171,7 @@ TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHeal
             ConsoleCommand(window, "quit");
         },
         RUN_SECONDS);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GE(HealthLength(start), BAR_LENGTH - 4) << Keep(start, "death-start");
     ASSERT_TRUE(ShowsRestartMenu(died)) << "the player never died among the monsters: " << Keep(died, "death");
     EXPECT_TRUE(ShowsMap(restarted) && !ShowsRestartMenu(restarted))

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) 
             ConsoleCommand(window, "quit");
         },
         180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_LT(Brightness(dark, PLASTER_ROOM) * 2, Brightness(lit, PLASTER_ROOM))
         << Keep(lit, "plaster-lit") << " " << Keep(dark, "plaster-dark");
     EXPECT_GT(Brightness(relit, PLASTER_ROOM) * 10, Brightness(lit, PLASTER_ROOM) * 9) << Keep(relit, "plaster-relit");
@@ -122,8 +122,7 @@ TEST_F(GameProcessLightsWindow, DamageBreaksTheHallLampItsBulbGoesOutAndItsLight
             ConsoleCommand(window, "quit");
         },
         180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GT(Whiter(whole, BULB, BULB_WHITE), 40) << "the lit bulb shows" << Keep(whole, "lamp-whole");
     EXPECT_LT(Whiter(broken, BULB, BULB_WHITE) * 4, Whiter(whole, BULB, BULB_WHITE)) << Keep(broken, "lamp-broken");
     EXPECT_LT(Brightness(broken, AROUND_LAMP) * 4, Brightness(whole, AROUND_LAMP) * 3) << "the light dims";

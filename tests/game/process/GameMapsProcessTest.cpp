@@ -150,8 +150,7 @@ TEST_P(GameProcessPlaceMaps, PlaysTenSecondsTakesDamageAndTriggersAndLoadsItsOwn
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap",
                                            GetParam(), "+exec", "place_map_test.cfg"},
                                           600);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string played = After(run.output, "------- Game Map Init");
     ASSERT_FALSE(played.empty()) << Tail(run.output);
     const auto allowed = ALLOWED_WARNINGS.find(GetParam());
@@ -189,8 +188,7 @@ std::string PlayOnTheArena(const std::string& commands) {
                                            "net_allowCheats", "1", "+set", "net_port", "-1", "+spawnServer", "arena",
                                            "+exec", "arena_test.cfg"},
                                           300);
-    EXPECT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
     const std::string played = After(run.output, "------- Game Map Init");
     EXPECT_EQ(Problems(played, {}), "");
     return played;

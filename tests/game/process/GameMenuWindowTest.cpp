@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -109,8 +110,7 @@ TEST_F(GameProcessMenuWindow, EscapeOpensTheInGameMenuItsSaveWritesAndEscapeGoes
         backAgain = PressEscapeFor(window, ShowsGame);
         ConsoleCommand(window, "quit");
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsInGameMenu(menu)) << "Esc showed no in-game menu: " << Keep(menu, "menu");
     ASSERT_TRUE(ShowsSavePanel(panel)) << "Save offered no name: " << Keep(panel, "menu-save-panel");
     EXPECT_NE(saveFile, "") << "the Save button wrote no save\n" << run.output.substr(0, 20000);
@@ -150,8 +150,7 @@ TEST_F(GameProcessMenuWindow, TheSettingsChoicesChangeTheirCvarsAtAClickAndAType
         ConsoleCommand(window, "m_pitch");
         ConsoleCommand(window, "quit");
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsSettings(settings)) << "Settings showed no settings: " << Keep(settings, "menu-settings");
     EXPECT_NE(run.output.find("\"in_alwaysRun\" is:\"1\""), std::string::npos) << "Always run stayed off";
     EXPECT_NE(run.output.find("\"m_pitch\" is:\"-0.022\""), std::string::npos) << "the mouse was not inverted";
@@ -167,7 +166,7 @@ TEST_F(GameProcessMenuWindow, CtrlCWhileAMessageBoxWaitsEndsTheRunCleanly) {
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "r_screenFraction", "25", "+devmap", "demo", "+wait", "10", "+kill", "+wait", "30", "+echo",
                    "box-opening", "+saveGame", "dead"}),
         "box-opening", SIGINT, 120);
-    const std::string tail = run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    const std::string tail = processoutput::Tail(run.output);
     ASSERT_FALSE(run.timedOut) << "the signal did not end the message box's wait\n" << tail;
     EXPECT_EQ(run.exitCode, 0) << tail;
     EXPECT_NE(run.output.find("MessageBox: Cannot save - You must be alive"), std::string::npos) << tail;

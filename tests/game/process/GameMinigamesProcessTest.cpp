@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DemoEngine.h"
 
 namespace {
@@ -52,8 +53,7 @@ TEST(GameProcessMinigames, TheHallSlotMachineSpinsAndComesBackFromASaveToEndItsR
                      "echo slots_loaded\nentityState hall_slots\nwait 180\necho slots_settled\n"
                      "entityState hall_slots\nquit\n");
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+exec", "slots.cfg"}, 180);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NE(run.output.find("demo: the hall slot machine spins"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     const size_t loading = run.output.find("------- Game Map Init SaveGame -------");

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/ConsoleScreens.h"
 #include "tests/game/process/GameWindowTest.h"
@@ -332,8 +333,7 @@ TEST_F(GameProcessMinigamesWindow, TheBrickGamesPaddleFollowsTheLookAndEachBroke
         LookAt(window, BUSTOUT_X, below);
         endPicture = StillPicture(window);
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NEAR(PaddleMiddle(leftPicture, left), left.x, 4.0f) << Keep(leftPicture, "bustout-left");
     EXPECT_NEAR(PaddleMiddle(rightPicture, right), right.x, 4.0f) << Keep(rightPicture, "bustout-right");
     EXPECT_EQ(BricksGone(leftPicture, left), 0) << Keep(leftPicture, "bustout-left");
@@ -396,8 +396,7 @@ TEST_F(GameProcessMinigamesWindow, TheBearShootScoresOnlyTheBearThatHitsTheHelic
         Press(window);
         hit = WaitForState(window, "console_bearshoot", [](const GuiState& s) { return ToInt(s, "landed") >= 2; });
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GT(NearColour(started, InWindow(NEW_GAME, HELICOPTER), 10, HELICOPTER_GREEN, 60), 200)
         << "no helicopter: " << Keep(started, "bearshoot-started");
     EXPECT_GT(NearColour(started, InWindow(NEW_GAME, GOAL), 10, GOAL_YELLOW, 60), 200)
@@ -450,8 +449,7 @@ TEST_F(GameProcessMinigamesWindow, TheSpaceShooterScoresTheRockShotAndLosesHealt
         damaged = WaitForState(window, "console_shooter",
                                [](const GuiState& s) { return ToInt(s, "player_health") < 100; });
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(ToInt(begun, "player_score"), 0) << Shown(begun);
     EXPECT_NE(aimed.count("target_info"), 0u) << Shown(aimed);
     EXPECT_GT(NearColour(aimedPicture, {CENTRE_X, CENTRE_Y}, 40, ROCK_BROWN, 60), 100)
@@ -500,8 +498,7 @@ TEST_F(GameProcessMinigamesWindow, TheMazeCabinetDrawsItsMazeWhileTheGameRuns) {
         LookAt(window, ARCADE_X, middle);
         playing = StillPicture(window);
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_GT(ToInt(running, "score"), 0) << "the game never ran: " << Shown(running);
     const struct {
         const char* what;

@@ -50,8 +50,7 @@ EngineRun PlayDemo(const char* monsters) {
 
 TEST(GameProcessMonsters, TheVaultMonstersWakeActAndAreListed) {
     const EngineRun run = PlayDemo("1");
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string played = After(run.output, "------- Game Map Init");
     ASSERT_FALSE(played.empty()) << run.output.substr(0, 20000);
     for (const char* line : {"the boss creature has no enemy for its lasers", "the droid ran a path and bobs again",
@@ -66,8 +65,7 @@ TEST(GameProcessMonsters, TheVaultMonstersWakeActAndAreListed) {
 
 TEST(GameProcessMonsters, WithMonstersOffTheVaultPlaysEmpty) {
     const EngineRun run = PlayDemo("0");
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string listed = After(run.output, "monsters-listed");
     ASSERT_FALSE(listed.empty()) << Tail(run.output);
     EXPECT_NE(listed.find("...0 monsters"), std::string::npos) << Tail(listed);
@@ -85,8 +83,7 @@ TEST(GameProcessMonsters, APlayerPutIntoTheMonstersWallwalkZoneKeepsTheWorldGrav
                                                   "\nwait 30\necho put there\nentityState player1\n"
                                                   "setviewpos 64 64 70 0\nwait 5\nteleport ai_wallwalk_zone\n"
                                                   "wait 30\necho teleported there\nentityState player1\nquit\n");
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string player =
         R"re(^player1: \S+ origin \((\S+) (\S+) (\S+)\) health -?\d+ gravity \((\S+) (\S+) (\S+)\))re";
     for (const char* way : {"put there", "teleported there"}) {
@@ -122,8 +119,7 @@ TEST(GameProcessMonsters, AnInspectorShownTheMonstersMapsReactionVolumeWalksUpTo
         "god\nnotarget\nwait 30\nsetviewpos 700 100 70 0\nwait 5\n"
         "ai_reactioncheck monster_inspector ai_reaction_volume\nwait 10\necho inspector spawned\n"
         "entityState wqAIInspector_*\nwait 300\necho inspector done\nentityState wqAIInspector_*\nquit\n");
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(run.output.find("unable to properly use requested reaction"), std::string::npos) << Tail(run.output);
     const std::string inspector =
         R"re(^wqAIInspector_\S+: wqAIInspector origin \((\S+) (\S+) \S+\) health \d+ enemy \S+ state (\S+))re";
@@ -215,8 +211,7 @@ TEST(GameProcessMonsters, APossessedPlayerLivesOnTenSecondsLaterDrainedByTheData
                                               "wait 30\necho possessed\nentityState player1\npossessPlayer\nwait " +
                                                   std::to_string(FRAMES) +
                                                   "\necho drained\nentityState player1\nquit\n");
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     int health[2] = {};
     const char* const looks[] = {"possessed", "drained"};
     for (int i = 0; i < 2; i++) {
@@ -244,8 +239,7 @@ TEST(GameProcessMonsters, TheMonstersMapsPassagewayPlaysItsAnimWhenActivated) {
          report, "+script", "$ai_passageway.activate($player1);", "+wait", "3", "+echo", "passagewayActivated",
          "+script", report, "+wait", "200", "+echo", "passagewayDone", "+script", report, "+quit"},
         300);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     textpattern::groups_t rest;
     ASSERT_TRUE(textpattern::Search(After(run.output, "passagewayAtRest"), R"(\nai_passageway(\S+))", rest))
         << Tail(run.output);
@@ -368,8 +362,7 @@ void ExpectTheHarvesterThroughThePassage(const std::string& file, const PassageP
     }
     commands += "quit\n";
     const EngineRun run = RunOnTheMonstersMap(file, commands);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::vector<HarvesterLook> looks = HarvesterLooks(run.output);
     ASSERT_EQ(looks.size(), static_cast<size_t>(PASSAGE_LOOKS + 1)) << Tail(run.output);
     ASSERT_FALSE(looks.front().hidden) << "it starts in the passage";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/specific/player/Player.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -104,8 +105,7 @@ TEST_F(GameProcessPlayerWindow, HoldingForwardChangesTheView) {
             screen.ReleaseKey(KEYSYM_W);
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsMap(standing, MAP_LIT_SUM)) << Keep(standing, "standing") << "\n" << run.output.substr(0, 20000);
     ASSERT_TRUE(ShowsMap(walked, MAP_LIT_SUM)) << Keep(walked, "walked");
     const int still = ChangedAnywhere(standing, standingLater);
@@ -124,8 +124,7 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndStandingUpRaisesItAgain
             risen = pictures.risen;
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsMap(standing, MAP_LIT_SUM)) << Keep(standing, "standing") << "\n" << run.output.substr(0, 20000);
     EXPECT_GT(ChangedAnywhere(standing, crouched), WALKED_PIXELS) << "crouching left the view: " << Keep(crouched, "crouched");
     // The demo's animated pieces keep changing the picture, so the risen view is compared with the
@@ -140,8 +139,7 @@ TEST_F(GameProcessPlayerWindow, TheLighterBrightensTheView) {
         lit = TapTheLighter(window, Brightness(risen, WHOLE_WINDOW));
         ConsoleCommand(window, "quit");
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsMap(risen, MAP_LIT_SUM)) << Keep(risen, "risen") << "\n" << run.output.substr(0, 20000);
     EXPECT_TRUE(Brighter(lit, Brightness(risen, WHOLE_WINDOW)))
         << "the lighter did not brighten the view: " << Brightness(lit, WHOLE_WINDOW) << " against "
@@ -165,8 +163,7 @@ TEST_F(GameProcessPlayerWindow, ABoundLetterTypedAtTheConsoleInOneFrameLightsNot
         lit = TapTheLighter(window, Brightness(unlit, WHOLE_WINDOW));
         ConsoleCommand(window, "quit");
     });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsMap(unlit, MAP_LIT_SUM)) << Keep(unlit, "unlit") << "\n" << run.output.substr(0, 20000);
     EXPECT_NE(run.output.find("]echo f"), std::string::npos) << "the typed command never ran";
     EXPECT_TRUE(Brighter(lit, Brightness(unlit, WHOLE_WINDOW)))

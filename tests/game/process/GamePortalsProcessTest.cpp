@@ -48,8 +48,7 @@ std::vector<ViewPos> ViewPositions(const std::string& output) {
 TEST(GameProcessPortals, TheDemoPortalPairIsLinkedBothWays) {
     const EngineRun run = RunDemo({"+devmap", "demo", "+wait", "10", "+echo", "portals-listed", "+listSpawnArgs",
                                    "vault_portal", "+listSpawnArgs", "plaster_portal", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string listed = processoutput::After(run.output, "portals-listed");
     ASSERT_NE(listed.find("\"buddy\"  \"plaster_portal\""), std::string::npos) << processoutput::Tail(run.output);
     // The master looks at its buddy, and the buddy was told to look back.
@@ -81,8 +80,7 @@ TEST(GameProcessPortals, APlayerWalkingWestThroughTheVaultPortalComesOutOfThePla
     arguments.insert(arguments.end(), PUSH_WEST.begin(), PUSH_WEST.end());
     arguments.push_back("+quit");
     const EngineRun run = RunDemo(arguments);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ExpectPushedOutOfThePlasterRoomPortal(run);
 }
 
@@ -98,8 +96,7 @@ TEST(GameProcessPortals, AGameSavedWithThePairOpenLoadsSavesAgainAndStillCarries
     arguments.insert(arguments.end(), PUSH_WEST.begin(), PUSH_WEST.end());
     arguments.push_back("+quit");
     const EngineRun run = demo.engine.Run(arguments, 120);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string loaded = demo.Save("y");
     ASSERT_FALSE(loaded.empty()) << processoutput::Tail(run.output);
     EXPECT_TRUE(loaded == demo.Save("z")) << "the loaded game writes the save it came from";

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -74,8 +75,7 @@ TEST_F(GameProcessPortalsWindow, OpeningTheVaultPortalShowsThePlasterRoomThrough
             ConsoleCommand(window, "quit");
         },
         180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GT(WindowChanges(opened, closed), OPENED_PIXELS) << Keep(closed, "portal-closed") << " "
                                                             << Keep(opened, "portal-opened");
     EXPECT_GT(WindowLit(opened), OPENED_PIXELS) << "a lit room shows through the window "

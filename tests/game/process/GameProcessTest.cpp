@@ -16,6 +16,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -72,8 +73,7 @@ TEST(GameProcess, ASavedGameLoadsAndSavesAgainByteForByte) {
     demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+devmap", "demo", "+saveGame", "x", "+loadGame", "x", "+saveGame", "y",
                                            "+loadGame", "y", "+saveGame", "z", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "Saved x")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "------- Game Map Init SaveGame -------")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "Saved z")) << run.output;
@@ -137,8 +137,7 @@ TEST(GameProcess, TheEngineBindsStartsAndStopsTheGameModule) {
     engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     InstallProjectDefinitions(engine);
     const EngineRun run = engine.Run({"+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(run.output.find("couldn't find game dynamic library"), std::string::npos) << run.output;
     for (const char* line : {"--------- Initializing Game ----------", "gamename: baseVesk-1",
                              "Initializing class hierarchy", "Initializing scripts",
@@ -164,8 +163,7 @@ TEST(GameProcess, ListThreadsShowsTheThreadsTheMainScriptStarted) {
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+devmap", "demo", "+listThreads", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const size_t watcher = run.output.find(": vesk_watcher ");
     const size_t ticker = run.output.find(": vesk_ticker ");
     EXPECT_NE(watcher, std::string::npos) << run.output;
@@ -185,8 +183,7 @@ TEST(GameProcess, TheDemoMapsScriptMovesTheVaultPlatformAndItsTriggerCallsTheScr
         demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_debugMover", "1", "+devmap", "demo", "+wait", "420",
                          "+quit"},
                         120);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NE(run.output.find("'vault_platform' move done"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("demo: the hall trigger fired"), std::string::npos) << run.output;
 }
@@ -200,8 +197,7 @@ TEST(GameProcess, TheTestModelCommandsWorkOnTheDemoMap) {
     const EngineRun run = demo.engine.Run({"+devmap", "demo", "+testModel", "mannequin", "+nextAnim", "+nextAnim",
                                            "+nextAnim", "+nextAnim", "+prevAnim", "+testAnim", "walk", "+wait", "30",
                                            "+testModel", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const char* const lines[] = {
         "anim 'idle', 0.500 seconds, 13 frames",       "anim 'walk', 1.000 seconds, 25 frames",
         "anim 'turn_head', 0.667 seconds, 17 frames",  "anim 'idle', 0.500 seconds, 13 frames",
@@ -222,8 +218,7 @@ TEST(GameProcess, AKeptTestModelIsDiscardedWhenItsSaveLoads) {
     demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+devmap", "demo", "+testModel", "mannequin", "+keepTestModel",
                                            "+wait", "5", "+saveGame", "x", "+loadGame", "x", "+wait", "5", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const size_t loading = run.output.find("------- Game Map Init SaveGame -------");
     ASSERT_NE(loading, std::string::npos) << run.output;
     // Before the load's closing banner: the restore discards it, not the shutdown at the end.
@@ -258,8 +253,7 @@ TEST(GameProcess, ThePlayerSetOnTheVaultPlatformIsCarriedUpToTheLedge) {
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+setviewpos", "1040",
                                            "336", "77", "+getviewpos", "+wait", "150", "+getviewpos", "+quit"},
                                           120);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::vector<float> heights = ViewHeights(run.output);
     ASSERT_EQ(heights.size(), 2u) << run.output;
     EXPECT_NEAR(heights[0], 8.0f + VIEW_ABOVE_FEET, 2.0f) << "set on the platform at the bottom";
@@ -303,8 +297,7 @@ TEST(GameProcess, TheHallRagdollRestsIsThrownByTriggerAndBreaksIntoHalvesThatGo)
          "demo_ragdoll", "1", "+listEntities", "+wait", "240", "+echo", "ragdoll-gibbed-3840ms", "+listEntities",
          "+wait", "30", "+echo", "ragdoll-gibbed-4320ms", "+listEntities", "+quit"},
         180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     // From the map's start on, where the echoed markers are printed.
     const size_t mapStart = run.output.find("------- Game Map Init");
     ASSERT_NE(mapStart, std::string::npos) << run.output.substr(0, 20000);
@@ -335,8 +328,7 @@ TEST(GameProcess, ThePlayerSetIntoTheVaultTriggerIsPutBackInTheHall) {
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+setviewpos", "944", "240",
                                            "69", "+wait", "30", "+getviewpos", "+quit"},
                                           120);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;
     const size_t at = run.output.rfind("\n(");
     ASSERT_NE(at, std::string::npos) << run.output;
@@ -357,13 +349,12 @@ TEST(GameProcess, ThePlasterRoomsMonsterWalksItsPatrolToBothEnds) {
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "900", "+echo",
                                            "patrol-after-15s", "+listMonsters", "+quit"},
                                           180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const size_t mapStart = run.output.find("------- Game Map Init");
     ASSERT_NE(mapStart, std::string::npos) << run.output.substr(0, 20000);
     const std::string walking = Section(run.output.substr(mapStart), "------- Game Map Init", "patrol-after-15s");
     const size_t east = walking.find("the patrol reached the east end");
-    ASSERT_NE(east, std::string::npos) << walking.substr(walking.size() > 8000 ? walking.size() - 8000 : 0);
+    ASSERT_NE(east, std::string::npos) << processoutput::Tail(walking);
     EXPECT_NE(walking.find("the patrol reached the west end", east), std::string::npos) << "and back again";
     const std::string listed = Section(run.output.substr(mapStart), "patrol-after-15s");
     EXPECT_NE(listed.find("monster_demo_patrol"), std::string::npos) << listed;

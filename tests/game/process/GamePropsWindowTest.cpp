@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -165,8 +166,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
             ConsoleCommand(window, "quit");
         },
         360);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     for (int i = 0; i < 2; i++) {
         point_t crate;
         const std::string prefix = "demo: shelf_crate_" + std::to_string(i + 1) + " rests at ";
@@ -206,8 +206,7 @@ TEST_F(GameProcessPropsWindow, AnEnergyCellPickedUpIsBackFiveSecondsLater) {
             ConsoleCommand(window, "quit");
         },
         240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_EQ(pickedUp.rfind(CELL_PICKED_UP, 0), 0u) << "never picked up\n" << run.output.substr(0, 20000);
     ASSERT_EQ(back.rfind(CELL_BACK, 0), 0u) << "never back\n" << run.output.substr(0, 20000);
     const float pickupTime = std::strtof(pickedUp.c_str() + std::string(CELL_PICKED_UP).size(), nullptr);

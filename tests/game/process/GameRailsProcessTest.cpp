@@ -61,8 +61,7 @@ TEST(GameProcessRails, TheHallsTrackMoverTriggerAndTargetsAct) {
                     "rails_light_parm", "+wait", "300", "+setviewpos", "320", "48", "69", "0", "+wait", "300",
                     "+trigger", "rails_lock", "+wait", "10", "+listSpawnArgs", "rails_light_parm", "+quit"},
                    120);
-    ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string& out = run.output;
     const size_t second = out.find("demo: the track mover reached rails_node_2");
     const size_t third = out.find("demo: the track mover reached rails_node_3");
@@ -99,8 +98,7 @@ TEST(GameProcessRails, AGameSavedWhileTheyAreBusyLoadsAndSavesAgainByteForByte) 
                                       "+loadGame", "x", "+saveGame", "y", "+loadGame", "y", "+saveGame", "z", "+wait",
                                       "10", "+quit"},
                                      120);
-    ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_NE(run.output.find("demo: rails_sign hidden"), std::string::npos) << processoutput::Tail(run.output);
     const std::string loaded = Save(engine, "y");
     ASSERT_FALSE(loaded.empty()) << processoutput::Tail(run.output);

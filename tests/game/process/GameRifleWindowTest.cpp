@@ -199,8 +199,7 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndZoomingOu
             ConsoleCommand(window, "quit");
         },
         240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ExpectTheRifleAndItsLaserListed(run.output);
     ASSERT_TRUE(ShowsMap(wide, MAP_LIT_SUM)) << Keep(wide, "wide");
     ASSERT_TRUE(Zoomed(zoomed)) << "the overlay does not darken the sides: " << Keep(zoomed, "zoomed")
@@ -241,8 +240,7 @@ TEST_F(GameProcessRifleWindow, TheRaisedScopesLaserShowsInAThirdPersonView) {
             ConsoleCommand(window, "quit");
         },
         240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ExpectTheRifleAndItsLaserListed(run.output);
     const std::string after = processoutput::Between(run.output, "looked-for-laser", "listed-after");
     EXPECT_NE(after.find("weaponobj_rifle"), std::string::npos) << "the rifle was put away\n" << after;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DemoEngine.h"
 
 namespace {
@@ -21,8 +22,7 @@ TEST(GameProcessScenery, TheDemoMapsMineBurstsIntoShardsWhenTriggered) {
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+trigger",
                                       "plaster_mine", "+wait", "5", "+remove", "wqDebrisSpawner", "+remove", "wqMine",
                                       "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, "Triggered 1 entities")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "1 wqDebrisSpawner entities removed")) << "the burst is under way\n" << run.output;
     EXPECT_TRUE(HasLine(run.output, "1 wqMine entities removed")) << "the mine waits to come back\n" << run.output;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 #include "tests/engine/process/EngineProcess.h"
@@ -111,8 +112,7 @@ TEST_F(GameProcessShuttlesWindow, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheD
             ConsoleCommand(window, "quit");
         },
         240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_FALSE(boarded.empty()) << "the player never boarded the shuttle\n" << run.output.substr(0, 20000);
     EXPECT_FALSE(dockedBeforeThrust) << "the shuttle must not dock before it is flown";
     EXPECT_FALSE(docked.empty()) << "the shuttle never docked\n" << run.output.substr(0, 20000);
@@ -155,8 +155,7 @@ TEST_F(GameProcessShuttlesWindow, ThePilotsHandHoldsTheStickWhichFollowsHisThrus
             });
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(boarded) << "the player never boarded the shuttle\n" << run.output.substr(0, 20000);
     ASSERT_TRUE(ready) << "no hand list within " << HAND_FRAMES << " frames named the control hand up\n"
                        << lastHands;
@@ -178,8 +177,7 @@ TEST(GameProcessShuttleSave, AGameSavedWithThePlayerPilotingTheShuttleLoadsAndSa
         engine.Run({"+devmap", "demo", "+wait", "10", "+setviewpos", "680", "80", "69", "90", "+call", "none",
                     "demo_shuttle_board", "+wait", "10", "+saveGame", "x", "+loadGame", "x", "+saveGame", "y",
                     "+loadGame", "y", "+saveGame", "z", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_TRUE(HasLine(run.output, BOARDED)) << run.output;
     const auto save = [&engine](const std::string& name) {
         const std::string path = engine.FindSaveFile(name + ".save");

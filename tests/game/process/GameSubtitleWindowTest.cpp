@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -79,8 +80,7 @@ TEST_F(GameProcessSubtitleWindow, TheCountdownRingsTheHallBellAndItsSubtitleLine
             ConsoleCommand(window, "quit");
         },
         BELL_RUN_SECONDS);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsMap(before)) << Keep(before, "before") << "\n" << run.output.substr(0, 20000);
     EXPECT_NE(run.output.find("demo_bell: Playing sound/demo/door_slide"), std::string::npos)
         << "the bell never rang\n" << run.output.substr(0, 20000);

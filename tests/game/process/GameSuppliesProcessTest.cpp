@@ -56,8 +56,7 @@ TEST(GameProcessSupplies, ThePlayerBeforeTheConsolesMapsCabinetOpensItAndTakesTh
                                                   "wait 160\necho opened\nentityState player1\nquit\n");
     const EngineRun run =
         demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+exec", "cabinet.cfg"}, 120);
-    ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const int bolts = BoltsAfter(run.output, "closed");
     ASSERT_GE(bolts, 0) << processoutput::Tail(run.output);
     EXPECT_EQ(BoltsAfter(run.output, "opening"), bolts) << "the cell was taken before the cabinet had opened";
@@ -83,8 +82,7 @@ TEST(GameProcessSupplies, AnItemSpawnerBecomesABoltCellOnlyOnceThePlayerLooksIts
     demo.engine.LeaveOutLoadingPauses();
     demo.engine.WriteFile("base/spawner.cfg", commands);
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "world", "+exec", "spawner.cfg"}, 120);
-    ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     // The spawner's state line follows the echo while it exists; once it has gone the command finds nothing.
     const auto stillThere = [&run](const std::string& marker, const std::string& name) {
         return StateLineAfter(run.output, marker).rfind(name + ": wqItemAutomatic ", 0) == 0;

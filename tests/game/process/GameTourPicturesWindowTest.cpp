@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace gametourpictures {
 
@@ -54,8 +55,7 @@ TEST_P(GameTourPicturesWindow, TheMapSeenFromAFixedSpotIsLitAndNotBlank) {
             ConsoleCommand(window, "quit");
         },
         240);
-    EXPECT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(shown) << spot.map << " never showed\n" << run.output.substr(0, 20000);
     ASSERT_EQ(picture.width, 640);
     const char* folder = std::getenv("VANTREL_TOUR_PICTURES");

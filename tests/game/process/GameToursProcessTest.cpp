@@ -1243,8 +1243,7 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
             ? tour::Play(t.map, settings, t.input, straight.Commands(), 600)
             : tour::PlayAndHunt(t.map, settings, HuntingInput(t.input, straight, t.hunt), straight.Commands(true),
                                 t.hunt, checkFirst, hunted, 1800);
-    ASSERT_FALSE(a.run.timedOut) << Tail(a.run.output);
-    EXPECT_EQ(a.run.exitCode, 0) << Tail(a.run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(a.run));
     ASSERT_NE(a.played.find("tour: done"), std::string::npos) << Tail(a.run.output);
     EXPECT_EQ(tour::Problems(a.run.output, ALLOWED_WARNINGS), "");
     if (!checked) {
@@ -1258,8 +1257,7 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
     }
 
     const tour::Result b = tour::Play(t.map, settings, t.input, loaded.Commands(), 600);
-    ASSERT_FALSE(b.run.timedOut) << Tail(b.run.output);
-    EXPECT_EQ(b.run.exitCode, 0) << Tail(b.run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(b.run));
     ASSERT_NE(b.played.find("tour: done"), std::string::npos) << Tail(b.run.output);
     EXPECT_EQ(tour::Problems(b.run.output, ALLOWED_WARNINGS), "");
     ExpectLoadsReplacedTheWorld(b.checkpoints, t.saveTics.size(), t.awayFromTheSaves);

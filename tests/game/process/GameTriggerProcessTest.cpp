@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DemoEngine.h"
 
 namespace {
@@ -20,8 +21,7 @@ TEST(GameProcessTrigger, ThePlayerSteppingIntoTheHallGameTriggerRunsItsScriptCal
                                       "156", "332", "69", "0", "+wait", "30", "+setviewpos", "288", "200", "69", "0",
                                       "+wait", "60", "+listSpawnArgs", "hall_game_trigger", "+quit"},
                                      120);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const size_t entered = run.output.find("demo: player1 entered hall_game_trigger");
     const size_t left = run.output.find("demo: the hall game trigger was left");
     const size_t count = run.output.find("\"demo_entries\"  \"1.00\"");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -102,8 +103,7 @@ TEST_F(GameProcessWatchersWindow, TriggeringThePropPlaysItsAnimationsThenItSteps
             ConsoleCommand(window, "quit");
         },
         240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GT(Changed(moving, resting, PROP), CHANGED_PIXELS)
         << Keep(resting, "prop-resting") << " " << Keep(moving, "prop-moving");
     EXPECT_GT(Changed(gone, resting, PROP), CHANGED_PIXELS) << Keep(gone, "prop-gone");
@@ -125,8 +125,7 @@ TEST_F(GameProcessWatchersWindow, TheCameraSpotLightSweepsThePlasterRoomFloor) {
             ConsoleCommand(window, "quit");
         },
         180);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_GT(Changed(later, first, FLOOR), CHANGED_PIXELS)
         << Keep(first, "camera-first") << " " << Keep(later, "camera-later");
     EXPECT_EQ(run.output.find("zkSecurityCamera"), std::string::npos) << "no camera error or warning";

@@ -116,8 +116,7 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             HoldKeyForFrames(window, KEYSYM_J, HOLD_FRAMES);
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsGun(held)) << "the raised gun is not in the lower right of the view: " << Keep(held, "held")
                                 << "\n" << run.output.substr(0, 20000);
     const std::string before = processoutput::Between(run.output, "listed-before", "fire-now");

@@ -217,8 +217,7 @@ TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonster
 
     const tour::Result result =
         tour::Play("arena", tour::ScriptedSettings(), Using(weapon), Schedule(weapon), RUN_TIMEOUT_SECONDS);
-    ASSERT_FALSE(result.run.timedOut) << Tail(result.run.output);
-    EXPECT_EQ(result.run.exitCode, 0) << Tail(result.run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(result.run));
     ASSERT_NE(result.played.find("weapons: done"), std::string::npos) << Tail(result.run.output);
     EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
 
