@@ -20,7 +20,6 @@ namespace {
 // 136 units west of the walker, looking east along its line: the walker in
 // the middle of the view, the vault platform passing by low on the left.
 const char* const WALKER_VIEW = "setviewpos 1000 40 69 0";
-constexpr int LIT_SUM = 90;
 // Pixels that change when the view moves from the player start to the vault.
 constexpr int MOVED_PIXELS = 3000;
 
@@ -72,12 +71,12 @@ protected:
     xPicture_t ViewOnWalker(unsigned long window, region_t region, const std::function<bool(const xPicture_t&)>& test) {
         ConsoleCommand(window, WALKER_VIEW);
         return WaitForStillPicture(
-            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && test(p); }, region, STILL_PIXELS);
+            window, [&](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM) && test(p); }, region, STILL_PIXELS);
     }
 
     // The settled view of the walker, once the map shows.
     xPicture_t SettledView(unsigned long window, region_t region) {
-        const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+        const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM); });
         // The first frames of the map may still swallow the console's keys: the first command waits
         // until a key press has been answered.
         if (!WaitForNewFrames(window)) {
@@ -95,7 +94,7 @@ protected:
 TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItAndItsLampLightAway) {
     xPicture_t shown, hidden, back;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, GAME_LIT_SUM,
         [&](unsigned long window) {
             shown = SettledView(window, WALKER);
             if (shown.Empty()) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 90;
 // West of the pillar, looking east along y = 192: the beam runs across the view 96 units ahead, from 21
 // units above the eyes at its ends to about 9 in its sagging middle.
 const char* const SAG_VIEW = "setviewpos 64 192 69 0";
@@ -34,7 +33,7 @@ int LitPixels(const xPicture_t& p, region_t r) {
     for (int y = r.y0; y < r.y1; y++) {
         for (int x = r.x0; x < r.x1; x++) {
             const uint8_t* c = p.At(x, y);
-            lit += c[0] + c[1] + c[2] > LIT_SUM;
+            lit += c[0] + c[1] + c[2] > GAME_LIT_SUM;
         }
     }
     return lit;
@@ -60,7 +59,7 @@ protected:
     xPicture_t StillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
                             bool (*facesThePillar)(const xPicture_t&) = FacesThePillar) {
         return WaitForStillPicture(
-            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && facesThePillar(p) && test(p); },
+            window, [&](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM) && facesThePillar(p) && test(p); },
             SAG_BAND);
     }
 };
@@ -68,7 +67,7 @@ protected:
 TEST_F(GameProcessBeamSystemWindow, TheSaggingBeamAppearsWhenTriggeredAndGoesWithTheNextTrigger) {
     xPicture_t off, on, offAgain;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, GAME_LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, SAG_VIEW);
             off = StillPicture(window, [](const xPicture_t&) { return true; });

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 90;
 // West of the pillar, looking east along y = 192: the beam runs across the view 192 units ahead and
 // 83 units above the eyes, on both sides of the pillar.
 const char* const BEAM_VIEW = "setviewpos 64 192 69 0";
@@ -39,7 +38,7 @@ int LitPixels(const xPicture_t& p, region_t r) {
     for (int y = r.y0; y < r.y1; y++) {
         for (int x = r.x0; x < r.x1; x++) {
             const uint8_t* c = p.At(x, y);
-            lit += c[0] + c[1] + c[2] > LIT_SUM;
+            lit += c[0] + c[1] + c[2] > GAME_LIT_SUM;
         }
     }
     return lit;
@@ -79,7 +78,7 @@ protected:
     // The first picture of the test's view that passes the test and holds still in the band.
     xPicture_t StillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test) {
         return WaitForStillPicture(
-            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && FacesThePillar(p) && test(p); },
+            window, [&](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM) && FacesThePillar(p) && test(p); },
             BEAM_BAND);
     }
 };
@@ -87,7 +86,7 @@ protected:
 TEST_F(GameProcessBeamWindow, TheHallBeamIsDrawnAcrossTheViewAndGoesWithBothEndsHidden) {
     xPicture_t shown, hidden, again;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, GAME_LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, BEAM_VIEW);
             shown = StillPicture(window, [](const xPicture_t&) { return true; });

@@ -26,7 +26,6 @@ constexpr int CHAIN_Y0 = 20;
 constexpr int CHAIN_Y1 = 150;
 constexpr int TOLERANCE = 24;
 constexpr int CHAIN_PIXELS = 300;
-constexpr int LIT_SUM = 90;
 constexpr DataSetWindowTest::region_t CHAIN_COLUMN = {CHAIN_X0, CHAIN_Y0, CHAIN_X1, CHAIN_Y1};
 // Each frame runs this many game tics (com_fixedTic), sixty of which are a second of play.
 constexpr int TICS_PER_FRAME = 10;
@@ -65,17 +64,18 @@ TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
     xPicture_t hanging, later;
     const EngineRun run = RunOnDemoMap(
         // No monsters: the vault's grunt would walk into the view hunting the player.
-        {"+set", "g_monsters", "0", "+set", "com_fixedTic", std::to_string(TICS_PER_FRAME)}, LIT_SUM,
+        {"+set", "g_monsters", "0", "+set", "com_fixedTic", std::to_string(TICS_PER_FRAME)}, GAME_LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, CHAIN_VIEW);
             // Once the console has closed, the player has landed and the chain rests, a picture shows
             // it in its column and holds still, and one a second of play later agrees with it.
             hanging = WaitForStillPicture(
-                window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && ChainPixels(p) > CHAIN_PIXELS; },
+                window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM) && ChainPixels(p) > CHAIN_PIXELS; },
                 CHAIN_COLUMN);
             if (WaitForNewFrames(window, SECOND_OF_FRAMES)) {
                 later = WaitForPicture(
-                    window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && ChainChanges(p, hanging) == 0; });
+                    window,
+                    [&](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM) && ChainChanges(p, hanging) == 0; });
             }
             ConsoleCommand(window, "quit");
         },

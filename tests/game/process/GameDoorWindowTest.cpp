@@ -28,7 +28,6 @@ constexpr int OPENED_PIXELS = 1500;
 constexpr int CLOSED_PIXELS = 300;
 // Most of the doorway: the plaster room seen through it is lit (and so is the shut door).
 constexpr int OPENED_LIT_PIXELS = (DOORWAY_X1 - DOORWAY_X0) * (DOORWAY_Y1 - DOORWAY_Y0) / 2;
-constexpr int LIT_SUM = 90;
 // Frames, each of at least one game tic, for the door to open, and for it to wait and shut again: half a
 // minute of play.
 constexpr int DOOR_FRAMES = 1800;
@@ -37,7 +36,7 @@ class GameProcessDoorWindow : public GameWindowTest {
 protected:
     // Lit pixels of the doorway.
     static int DoorwayLit(const xPicture_t& p) {
-        return LitPixels(p, DOORWAY, LIT_SUM);
+        return LitPixels(p, DOORWAY, GAME_LIT_SUM);
     }
     // Pixels of the doorway that differ clearly between the two pictures.
     static int DoorwayChanges(const xPicture_t& a, const xPicture_t& b) {
@@ -50,14 +49,17 @@ TEST_F(GameProcessDoorWindow, TriggeringTheHallDoorShowsThePlasterRoomAndItShuts
     // Every key press first moves the pointer onto the window: with the mouse off, that move can never
     // turn the view away from what the commands set up.
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, GAME_LIT_SUM,
         [&](unsigned long window) {
-            const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            const xPicture_t start =
+                WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM); });
             ConsoleCommand(window, DOOR_VIEW);
             // The view of the closed door: moved from the start, and holding still.
             closed = WaitForStillPicture(
                 window,
-                [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && DoorwayChanges(p, start) > OPENED_PIXELS; },
+                [&](const xPicture_t& p) {
+                    return ShowsMap(p, GAME_LIT_SUM) && DoorwayChanges(p, start) > OPENED_PIXELS;
+                },
                 DOORWAY);
             ConsoleCommand(window, "trigger hall_door_south");
             opened = WaitForPictureWithinFrames(

@@ -13,12 +13,11 @@
 #include <functional>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
 #include "tests/engine/process/RunOutput.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
-constexpr int LIT_SUM = 90;
 // Pixels that change when the view moves from the player start to a test's place.
 constexpr int MOVED_PIXELS = 3000;
 
@@ -59,7 +58,7 @@ class GameProcessLightsWindow : public DataSetWindowTest {
 protected:
     // Moves the view from the map's start and returns it once it holds still in the region.
     xPicture_t SettledView(unsigned long window, const char* view, region_t region) {
-        const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+        const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM); });
         ConsoleCommand(window, view);
         return StillPicture(window, region,
                             [&](const xPicture_t& p) {
@@ -71,7 +70,7 @@ protected:
     xPicture_t StillPicture(unsigned long window, region_t region,
                             const std::function<bool(const xPicture_t&)>& test) {
         return WaitForStillPicture(
-            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && test(p); }, region);
+            window, [&](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM) && test(p); }, region);
     }
 };
 
@@ -80,7 +79,7 @@ TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) 
     LeaveOutScreenEffects();
     xPicture_t lit, dark, relit;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, GAME_LIT_SUM,
         [&](unsigned long window) {
             lit = SettledView(window, PLASTER_VIEW, PLASTER_ROOM);
             if (lit.Empty()) {
@@ -109,7 +108,7 @@ TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) 
 TEST_F(GameProcessLightsWindow, DamageBreaksTheHallLampItsBulbGoesOutAndItsLightDims) {
     xPicture_t whole, broken;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, GAME_LIT_SUM,
         [&](unsigned long window) {
             whole = SettledView(window, LAMP_VIEW, AROUND_LAMP);
             if (whole.Empty()) {

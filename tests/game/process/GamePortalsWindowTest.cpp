@@ -31,7 +31,6 @@ constexpr int OPENED_PIXELS = WINDOW_PIXELS / 3;
 // The wall above the portal's window, which nothing in the view moves across: the view has settled once it
 // holds still there. Through the window the vault's steam changes a sixth of the pixels from frame to frame.
 constexpr DataSetWindowTest::region_t ABOVE_THE_WINDOW = {0, 0, 640, WINDOW_Y0};
-constexpr int LIT_SUM = 90;
 // Frames, each of at least one game tic, for the pair to open or close: ten seconds of play.
 constexpr int PORTAL_FRAMES = 600;
 
@@ -42,21 +41,24 @@ protected:
     }
     // Pixels of the window bright enough to be a lit room rather than an empty view.
     static int WindowLit(const xPicture_t& p) {
-        return LitPixels(p, PORTAL_WINDOW, LIT_SUM);
+        return LitPixels(p, PORTAL_WINDOW, GAME_LIT_SUM);
     }
 };
 
 TEST_F(GameProcessPortalsWindow, OpeningTheVaultPortalShowsThePlasterRoomThroughItsWindow) {
     xPicture_t closed, opened, closedAgain;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, GAME_LIT_SUM,
         [&](unsigned long window) {
-            const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            const xPicture_t start =
+                WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM); });
             ConsoleCommand(window, PORTAL_VIEW);
             // The closed portal's view: moved from the start and settled around the window.
             closed = WaitForStillPicture(
                 window,
-                [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && WindowChanges(p, start) > OPENED_PIXELS; },
+                [&](const xPicture_t& p) {
+                    return ShowsMap(p, GAME_LIT_SUM) && WindowChanges(p, start) > OPENED_PIXELS;
+                },
                 ABOVE_THE_WINDOW);
             ConsoleCommand(window, "trigger vault_portal");
             opened = WaitForPictureWithinFrames(

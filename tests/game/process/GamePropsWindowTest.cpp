@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 90;
 // Frames, each of ten game tics (CatchUpTics), an outcome of play is waited for: the props' fall and rest,
 // the smoke's puffs and fading, a pickup and a return. A hundred seconds of play.
 constexpr int PLAY_FRAMES = 600;
@@ -123,7 +122,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
     int smokeMoving = 0;
     bool viewReached = false;
     const EngineRun run = RunOnDemoMap(
-        CatchUpTics(), LIT_SUM,
+        CatchUpTics(), GAME_LIT_SUM,
         [&](unsigned long window) {
             DrawSmallFrames(window);
             crateLines[0] = WaitForLineWithinFrames(window, "demo: shelf_crate_1 rests at ", PLAY_FRAMES);
@@ -160,7 +159,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
                 return;
             }
             const auto smokeGone = [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && PalePixels(p, area) < SMOKE_GONE_PIXELS;
+                return ShowsMap(p, GAME_LIT_SUM) && PalePixels(p, area) < SMOKE_GONE_PIXELS;
             };
             settled = WaitForPictureWithinFrames(window, smokeGone, PLAY_FRAMES);
             ConsoleCommand(window, "quit");
@@ -187,7 +186,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
                                                 << Keep(smoking, "canister-smoke");
     EXPECT_GE(PalePixels(smoking, area), SMOKE_PALE_PIXELS) << Keep(smoking, "canister-smoke");
     ASSERT_FALSE(pickedUp.empty()) << "the player set on the canister did not pick it up";
-    EXPECT_TRUE(ShowsMap(settled, LIT_SUM)) << Keep(settled, "canister-gone");
+    EXPECT_TRUE(ShowsMap(settled, GAME_LIT_SUM)) << Keep(settled, "canister-gone");
     EXPECT_LT(PalePixels(settled, area), SMOKE_GONE_PIXELS) << "the smoke outlived the canister "
                                                             << Keep(settled, "canister-gone");
 }
@@ -195,7 +194,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
 TEST_F(GameProcessPropsWindow, AnEnergyCellPickedUpIsBackFiveSecondsLater) {
     std::string pickedUp, back;
     const EngineRun run = RunOnDemoMap(
-        CatchUpTics(), LIT_SUM,
+        CatchUpTics(), GAME_LIT_SUM,
         [&](unsigned long window) {
             DrawSmallFrames(window);
             ConsoleCommand(window, "setviewpos 288 288 68 0");

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 90;
 // Pixels that change when the view moves from the player start to a test's place.
 constexpr int MOVED_PIXELS = 3000;
 // Pixels of a region that must change to count as movement of what it shows.
@@ -53,11 +52,13 @@ protected:
     // Moves the view from the map's start and returns the first picture of the
     // new view whose top band holds still (the console has closed).
     xPicture_t MovedView(unsigned long window, const char* view) {
-        const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+        const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM); });
         ConsoleCommand(window, view);
         return WaitForStillPicture(
             window,
-            [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && Changed(p, start, WHOLE_WINDOW) > MOVED_PIXELS; },
+            [&](const xPicture_t& p) {
+                return ShowsMap(p, GAME_LIT_SUM) && Changed(p, start, WHOLE_WINDOW) > MOVED_PIXELS;
+            },
             TOP_BAND);
     }
 
@@ -67,7 +68,7 @@ protected:
         return WaitForPictureWithinFrames(
             window,
             [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && Changed(p, reference, TOP_BAND) == 0 &&
+                return ShowsMap(p, GAME_LIT_SUM) && Changed(p, reference, TOP_BAND) == 0 &&
                        Changed(p, reference, region) > CHANGED_PIXELS;
             },
             CHANGE_FRAMES);
@@ -78,7 +79,9 @@ protected:
                             const std::function<bool(const xPicture_t&)>& test) {
         return WaitForStillPicture(
             window,
-            [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && Changed(p, reference, TOP_BAND) == 0 && test(p); },
+            [&](const xPicture_t& p) {
+                return ShowsMap(p, GAME_LIT_SUM) && Changed(p, reference, TOP_BAND) == 0 && test(p);
+            },
             region);
     }
 };
@@ -87,7 +90,7 @@ TEST_F(GameProcessWatchersWindow, TriggeringThePropPlaysItsAnimationsThenItSteps
     xPicture_t resting, moving, gone;
     const EngineRun run = RunOnDemoMap(
         // No monsters: on a slow machine they would find the player and the pictures would show a death.
-        {"+set", "g_monsters", "0"}, LIT_SUM,
+        {"+set", "g_monsters", "0"}, GAME_LIT_SUM,
         [&](unsigned long window) {
             const xPicture_t view = MovedView(window, PROP_VIEW);
             if (view.Empty()) {
@@ -113,7 +116,7 @@ TEST_F(GameProcessWatchersWindow, TriggeringThePropPlaysItsAnimationsThenItSteps
 TEST_F(GameProcessWatchersWindow, TheCameraSpotLightSweepsThePlasterRoomFloor) {
     xPicture_t first, later;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, GAME_LIT_SUM,
         [&](unsigned long window) {
             // The vault's monsters would otherwise come for the waiting player and the picture would show a death.
             ConsoleCommand(window, "notarget");

@@ -8,6 +8,9 @@
 
 #include "tests/engine/process/DataSetWindow.h"
 
+// A pixel lit in the game's cases: a higher bar than MAP_LIT_SUM, so lit rooms and beams stand out from shade.
+inline constexpr int GAME_LIT_SUM = 90;
+
 class GameWindowTest : public DataSetWindowTest {
 protected:
     void SetUp() override {
