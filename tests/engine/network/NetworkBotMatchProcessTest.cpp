@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesA
     server.Send("quit\n");
     const EngineRun serverRun = server.Stop();
 
-    servertest::ExpectEndedCleanly(clientRun);
-    servertest::ExpectEndedCleanly(serverRun);
+    EXPECT_TRUE(processoutput::EndedCleanly(clientRun));
+    EXPECT_TRUE(processoutput::EndedCleanly(serverRun));
     EXPECT_EQ(BotScores(*last).size(), static_cast<size_t>(BOTS)) << "every bot played on";
     EXPECT_EQ(CountLinesStartingWith(serverRun.output, "sending connect response to"), 2) << "one per visit";
     for (const char* drop : {"timed out", "was dropped", "was kicked"}) {

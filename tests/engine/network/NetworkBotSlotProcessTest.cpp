@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ TEST(NetworkBotSlotProcessTest, ABotAddedWhileAClientLoadsTakesAnotherSlotAndThe
 
     server.Send("quit\n");
     const EngineRun serverRun = server.Stop();
-    servertest::ExpectEndedCleanly(clientRun);
-    servertest::ExpectEndedCleanly(serverRun);
+    EXPECT_TRUE(processoutput::EndedCleanly(clientRun));
+    EXPECT_TRUE(processoutput::EndedCleanly(serverRun));
     EXPECT_EQ(serverRun.output.find("ERROR"), std::string::npos) << serverRun.output;
 }
 

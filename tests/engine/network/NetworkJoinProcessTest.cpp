@@ -175,8 +175,8 @@ TEST_F(NetworkJoinProcessTest, AClientJoinsADedicatedServerAndLeaves) {
     }
     serverEngine.Send("quit\n");
     const EngineRun serverRun = serverEngine.Stop();
-    servertest::ExpectEndedCleanly(clientRun);
-    servertest::ExpectEndedCleanly(serverRun);
+    EXPECT_TRUE(processoutput::EndedCleanly(clientRun));
+    EXPECT_TRUE(processoutput::EndedCleanly(serverRun));
     EXPECT_NE(clientRun.output.find("received connect response from"), std::string::npos) << clientRun.output;
     EXPECT_GE(CountLinesStartingWith(clientRun.output, "received snapshot, gameInitId"), 100)
         << "snapshots while in the game";

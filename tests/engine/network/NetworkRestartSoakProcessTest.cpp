@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -285,12 +286,12 @@ public:
         for (int i = 0; i < CLIENTS; i++) {
             clients[i]->Send("disconnect\nquit\n");
             const EngineRun run = clients[i]->Stop();
-            servertest::ExpectEndedCleanly(run);
+            EXPECT_TRUE(processoutput::EndedCleanly(run));
             EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
         }
         server.Send("quit\n");
         const EngineRun serverRun = server.Stop();
-        servertest::ExpectEndedCleanly(serverRun);
+        EXPECT_TRUE(processoutput::EndedCleanly(serverRun));
         for (const char* drop : {"was dropped", "was kicked", "ERROR"}) {
             EXPECT_EQ(serverRun.output.find(drop), std::string::npos) << drop << "\n" << serverRun.output;
         }

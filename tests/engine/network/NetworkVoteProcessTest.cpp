@@ -23,6 +23,7 @@
 #include "tests/engine/network/NetworkTestSupport.h"
 #include "tests/engine/network/ProtocolPeer.h"
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
@@ -256,8 +257,8 @@ TEST_F(NetworkVoteProcessTest, VotesCalledInAMatchPassOrFailOnTheVotersCountsAnd
     const EngineRun playerRun = player.Stop();
     server.Send("quit\n");
     const EngineRun serverRun = server.Stop();
-    servertest::ExpectEndedCleanly(playerRun);
-    servertest::ExpectEndedCleanly(serverRun);
+    EXPECT_TRUE(processoutput::EndedCleanly(playerRun));
+    EXPECT_TRUE(processoutput::EndedCleanly(serverRun));
     for (const EngineRun* run : {&serverRun, &playerRun}) {
         EXPECT_EQ(run->output.find("ERROR"), std::string::npos) << run->output;
         EXPECT_EQ(run->output.find("runtime error"), std::string::npos) << run->output;

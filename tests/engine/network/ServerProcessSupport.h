@@ -23,15 +23,9 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
-#include "tests/engine/process/RunOutput.h"
 #include "tests/support/TextPatterns.h"
 
 namespace servertest {
-
-// The program ended by itself, and well.
-inline void ExpectEndedCleanly(const EngineRun& run) {
-    EXPECT_TRUE(processoutput::EndedCleanly(run));
-}
 
 // "net_port" for a server that takes the port the system gives it.
 constexpr int ANY_PORT = -1;

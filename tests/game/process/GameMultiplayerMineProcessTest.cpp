@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ TEST(GameProcessMultiplayerMine, AClientsCopyOfTheArenasMineGoesWhenTheServersEx
     const EngineRun clientRun = client.Stop();
     server.Send("quit\n");
     const EngineRun serverRun = server.Stop();
-    servertest::ExpectEndedCleanly(clientRun);
-    servertest::ExpectEndedCleanly(serverRun);
+    EXPECT_TRUE(processoutput::EndedCleanly(clientRun));
+    EXPECT_TRUE(processoutput::EndedCleanly(serverRun));
     EXPECT_EQ(serverRun.output.find("ERROR"), std::string::npos) << serverRun.output;
     EXPECT_EQ(clientRun.output.find("ERROR"), std::string::npos) << clientRun.output;
 }
