@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(NetworkTimeoutProcessTest, APlayerWhoseProgramDiesTimesOutAndTheOtherPlayer
     server.Send("quit\n");
     const EngineRun serverRun = server.Stop();
     for (const EngineRun* run : {&serverRun, &stayerRun}) {
-        servertest::ExpectEndedCleanly(*run);
+        EXPECT_TRUE(processoutput::EndedCleanly(*run));
         EXPECT_EQ(run->output.find("ERROR"), std::string::npos) << run->output;
         EXPECT_EQ(run->output.find("runtime error"), std::string::npos) << run->output;
     }

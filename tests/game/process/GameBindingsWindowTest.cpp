@@ -214,8 +214,7 @@ TEST_F(GameProcessBindingsWindow, TheMouseWheelStepsThroughTheWeaponsBothWays) {
         }
         ConsoleCommand(window, "quit");
     });
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_EQ(given, AUTOCANNON) << "its number key did not take up the given autocannon\n" << Tail(run.output);
     std::vector<int> expected;
     for (const notch_t& notch : NOTCHES) {

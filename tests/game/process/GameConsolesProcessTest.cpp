@@ -120,8 +120,7 @@ TEST(GameProcessConsoles, TheConsolesMapsNoteShowsItsTextOnItsScreen) {
     InstallDemo(engine);
     engine.WriteFile("base/note.cfg", "wait 5\necho note_shown\nentityState console_note\nquit\n");
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+exec", "note.cfg"}, 120);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_EQ(GuiValueAfter(run.output, "note_shown", "console_note", "guitext"), text) << run.output;
     EXPECT_EQ(GuiValueAfter(run.output, "note_shown", "console_note", "name"), "guis/consoles/note.gui");
 }

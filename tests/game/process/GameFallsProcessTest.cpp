@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -188,8 +189,7 @@ TEST(GameProcessFalls, APlayerDroppingOntoThePitsInspectorHurtsItByTheShareOfHis
     demo.engine.WriteFile("base/fell_onto.cfg", commands);
     const EngineRun run =
         demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "world", "+exec", "fell_onto.cfg"}, 120);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
 
     // Landed on its head, he is not left standing there: an actor is no floor to stand on.
     processoutput::Place landed;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -169,8 +170,7 @@ TEST(GameProcessMonsters, AnInspectorShownTheMonstersMapsReactionVolumePlaysTheR
         commands += "wait 5\nentityState wqAIInspector_*\n";
     }
     const EngineRun run = RunOnTheMonstersMap("inspector_anim_test.cfg", commands + "quit\n");
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::vector<textpattern::groups_t> looks = textpattern::FindAll(
         run.output,
         R"re(^wqAIInspector_\S+: wqAIInspector origin \((\S+) (\S+) \S+\) health \d+ enemy \S+ state (\S+))re"

@@ -14,6 +14,7 @@
 #include "data/generator/PodSpawnerModels.h"
 #include "game/specific/scenery/Pod.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -123,8 +124,7 @@ TEST(GameProcessPods, TheMonstersMapsPodSpawnerGrowsDropsAndRegrowsItsPodAndOnly
     const EngineRun run = demo.engine.Run(
         {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap", "monsters", "+exec", "pods_test.cfg"},
         300);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
 
     const std::vector<PodLook> grow = Looks(Between(run.output, "\ngrow", "\nhurt"), pod);
     ASSERT_EQ(grow.size(), static_cast<size_t>(GROW_LOOKS + 1)) << Tail(run.output);

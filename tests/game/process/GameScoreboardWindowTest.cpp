@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "tests/engine/process/RunOutput.h"
 #include "tests/engine/network/ServerProcessSupport.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
@@ -199,8 +200,7 @@ TEST_P(GameProcessScoreboardWindow, TabHoldsUpTheScoreboardAndTheMatchsEndBrings
         },
         900);
     EXPECT_TRUE(reviewed) << "the match never ended\n" << run.output;
-    EXPECT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NE(run.output.find("The time limit was reached."), std::string::npos) << "the time limit ended it";
 }
 

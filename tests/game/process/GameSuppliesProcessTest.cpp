@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -128,8 +129,7 @@ TEST(GameProcessSupplies, TheConsolesMapsSoulGlowsWhereItWaitsAndItsGlowsGoWithI
                                            "echo done\nquit\n");
     const EngineRun run =
         demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+exec", "soul.cfg"}, 120);
-    ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string waiting = processoutput::Between(run.output, "\nwaiting", "\nlisted");
     ASSERT_NE(waiting.find("item_soul: wqItemSoul "), std::string::npos) << processoutput::Tail(run.output);
     EXPECT_EQ(EffectsNear(run.output, "waiting", "listed", x, y).size(), 2u) << waiting;

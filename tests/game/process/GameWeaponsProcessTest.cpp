@@ -21,6 +21,7 @@
 
 #include "game/player/PlayerImpulses.h"
 #include "game/specific/player/PlayerImpulses.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
@@ -313,8 +314,7 @@ TEST(GameWeaponsSpiritBowVision, HoldingTheAlternateAttackMarksTheMonsterAheadAn
     input.Hold(VISION_FADED_TIC - VISION_HELD_TIC - VISION_HOLD_TICS + 30);
     const tour::Result result = tour::Play("arena", tour::ScriptedSettings(), input, VisionSchedule(),
                                            RUN_TIMEOUT_SECONDS);
-    ASSERT_FALSE(result.run.timedOut) << Tail(result.run.output);
-    EXPECT_EQ(result.run.exitCode, 0) << Tail(result.run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(result.run));
     ASSERT_NE(result.played.find("weapons: done"), std::string::npos) << Tail(result.run.output);
     EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
 
