@@ -46,6 +46,13 @@ protected:
         player->idealWeapon = 3;
     }
 
+    // One game frame with the first client's buttons and side move.
+    static void FrameWith(int buttons, int right) {
+        userCommand_t cmds[MAX_CLIENTS] = {};
+        cmds[0].buttons = static_cast<uint8_t>(buttons);
+        cmds[0].rightmove = static_cast<int8_t>(right);
+        gameLocal.RunFrame(cmds);
+    }
     // Runs one GUI command line through the player; its answer.
     bool GuiCommand(zkEntity* from, const char* text) {
         zkLexer lexer(text, static_cast<int>(std::strlen(text)), "gui");
@@ -206,18 +213,12 @@ TEST_F(GamePlayerCinematic, APlayerLockedToACabinetPlaysItWithItsCommandsUntilTh
     const int startX = cabinet->Maze().player.x;
     const zkVec3 bodyStart = player->GetPhysics()->GetOrigin();
 
-    auto frameWith = [](int buttons, int right) {
-        userCommand_t cmds[MAX_CLIENTS] = {};
-        cmds[0].buttons = static_cast<uint8_t>(buttons);
-        cmds[0].rightmove = static_cast<int8_t>(right);
-        gameLocal.RunFrame(cmds);
-    };
-    frameWith(BUTTON_ATTACK, 0);
+    FrameWith(BUTTON_ATTACK, 0);
     EXPECT_FALSE(cabinet->Maze().gameOver) << "the locked player's fire put a coin in";
     EXPECT_EQ(player->usercmd.buttons & BUTTON_ATTACK, 0) << "and fired nothing of its own";
     const int until = gameLocal.time + 2600;
     while (gameLocal.time < until) {
-        frameWith(0, -127);
+        FrameWith(0, -127);
     }
     EXPECT_LT(cabinet->Maze().player.x, startX) << "the side move steered the piece to the left";
     const zkVec3 bodyNow = player->GetPhysics()->GetOrigin();
@@ -228,7 +229,7 @@ TEST_F(GamePlayerCinematic, APlayerLockedToACabinetPlaysItWithItsCommandsUntilTh
     EXPECT_EQ(player->guiLockConsole, gameLocal.HandleOf(cabinet)) << "another cabinet's switch frees no one";
     cabinet->ProcessEvent(&EV_WqGuiEvent, "TurnOff");
     EXPECT_EQ(player->guiLockConsole, 0) << "its own switch frees the player";
-    frameWith(0, 127);
+    FrameWith(0, 127);
     EXPECT_EQ(cabinet->Maze().inputX, -1.0f) << "the freed player's moves no longer reach the cabinet";
     EXPECT_NE(player->usercmd.rightmove, 0) << "they are the player's own again";
 }
@@ -240,14 +241,8 @@ TEST_F(GamePlayerCinematic, APlayerSavedWhileLockedToACabinetStillPlaysItAfterTh
     ASSERT_NE(cabinet, nullptr);
     ASSERT_TRUE(GuiCommand(cabinet, "guilockplayer"));
     cabinet->GuiActivated(player);
-    auto frameWith = [](int buttons, int right) {
-        userCommand_t cmds[MAX_CLIENTS] = {};
-        cmds[0].buttons = static_cast<uint8_t>(buttons);
-        cmds[0].rightmove = static_cast<int8_t>(right);
-        gameLocal.RunFrame(cmds);
-    };
-    frameWith(BUTTON_ATTACK, 0);
-    frameWith(0, 0);
+    FrameWith(BUTTON_ATTACK, 0);
+    FrameWith(0, 0);
     ASSERT_FALSE(cabinet->Maze().gameOver);
     ASSERT_EQ(LoadError(Save()), "");
     auto* loadedPlayer = static_cast<wqPlayer*>(gameLocal.entities[0]);
@@ -258,14 +253,14 @@ TEST_F(GamePlayerCinematic, APlayerSavedWhileLockedToACabinetStillPlaysItAfterTh
     const zkVec3 bodyStart = loadedPlayer->GetPhysics()->GetOrigin();
     const int until = gameLocal.time + 2600;
     while (gameLocal.time < until) {
-        frameWith(0, -127);
+        FrameWith(0, -127);
     }
     EXPECT_EQ(loadedCabinet->Maze().inputX, -1.0f) << "the side move did not reach the loaded cabinet";
     EXPECT_LT(loadedCabinet->Maze().player.x, startX) << "the loaded piece was not steered to the left";
     // Across the floor, that is: the tiny map's player falls as he stands.
     const zkVec3 moved = loadedPlayer->GetPhysics()->GetOrigin() - bodyStart;
     EXPECT_LT(std::hypot(moved.x, moved.y), 0.01f) << "the body moved instead";
-    frameWith(BUTTON_ATTACK_ALT, 0);
+    FrameWith(BUTTON_ATTACK_ALT, 0);
     EXPECT_EQ(loadedPlayer->guiLockConsole, 0) << "the alternate attack did not let go";
 }
 

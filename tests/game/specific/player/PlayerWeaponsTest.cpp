@@ -49,6 +49,14 @@ protected:
             player->oldButtons = player->usercmd.buttons;
         }
     }
+    // Takes up weapon 1 from none and lets it come up to ready; null when it does not.
+    wqWeapon* ReadyGun() {
+        player->idealWeapon = 1;
+        player->currentWeapon = 0;
+        Frames(80);
+        wqWeapon* gun = player->GetWeapon();
+        return gun != nullptr && gun->GetStatus() == wqWeapon::WP_READY ? gun : nullptr;
+    }
 };
 
 TEST_F(GamePlayerWeapons, CyclingSkipsWeaponsThatDoNotCycleAndWraps) {
@@ -302,12 +310,8 @@ TEST_F(GamePlayerWeapons, WithoutAWeaponEntityTheReloadFlagIsCleared) {
 }
 
 TEST_F(GamePlayerWeapons, HoldingAttackFiresAndReleasingEndsTheAttack) {
-    player->idealWeapon = 1;
-    player->currentWeapon = 0;
-    Frames(80);
-    wqWeapon* gun = player->GetWeapon();
-    ASSERT_NE(gun, nullptr);
-    ASSERT_EQ(gun->GetStatus(), wqWeapon::WP_READY);
+    wqWeapon* gun = ReadyGun();
+    ASSERT_NE(gun, nullptr) << "the gun came up to ready";
     const int clip = gun->AmmoInClip();
     player->usercmd.buttons = 0x01;
     Frames(2);
@@ -322,12 +326,8 @@ TEST_F(GamePlayerWeapons, HoldingAttackFiresAndReleasingEndsTheAttack) {
 // A weapon dropped or taken away leaves the weapon gone until the next one is up; letting go of the attack
 // then still ends the attack the gun was making.
 TEST_F(GamePlayerWeapons, ReleasingAttackWhileTheWeaponIsGoneStillEndsTheAttack) {
-    player->idealWeapon = 1;
-    player->currentWeapon = 0;
-    Frames(80);
-    wqWeapon* gun = player->GetWeapon();
-    ASSERT_NE(gun, nullptr);
-    ASSERT_EQ(gun->GetStatus(), wqWeapon::WP_READY);
+    wqWeapon* gun = ReadyGun();
+    ASSERT_NE(gun, nullptr) << "the gun came up to ready";
     player->usercmd.buttons = 0x01;
     Frames(2);
     ASSERT_EQ(ScriptBool(gun, "WEAPON_ATTACK"), 1);
