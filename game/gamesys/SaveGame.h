@@ -159,8 +159,9 @@ public:
     void WriteAreaPortal(int areaPortal);
     void WriteRenderLight(const renderLightParms_t& light);
     void WriteRenderView(const renderViewParms_t& view);
-    // The GUI's name ("" for none), its unique flag and its own state.
-    void WriteUserInterface(const zkUserInterface* gui, bool unique);
+    // The GUI's name ("" for none), its unique flag and its own state, its windows first brought up to the
+    // state as a restore brings them.
+    void WriteUserInterface(zkUserInterface* gui, bool unique);
     // Presence, then the clip model's own state.
     void WriteClipModel(const zkClipModel* clipModel);
 

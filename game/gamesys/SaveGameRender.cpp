@@ -169,7 +169,7 @@ void zkRestoreGame::ReadBeam(renderEntity_t& renderEntity) {
     }
 }
 
-void zkSaveGame::WriteUserInterface(const zkUserInterface* gui, bool unique) {
+void zkSaveGame::WriteUserInterface(zkUserInterface* gui, bool unique) {
     // A GUI without a name cannot be found again on load, and the loader
     // reads an empty name as no GUI: it is saved as none, so that the unique
     // flag and the GUI's state never follow a name the loader stops at.
@@ -179,6 +179,9 @@ void zkSaveGame::WriteUserInterface(const zkUserInterface* gui, bool unique) {
     }
     WriteString(gui->Name());
     WriteBool(unique);
+    // A restore hands the state it reads to the GUI's windows at once; their values are written as that makes
+    // them, not as they stood since the state last changed, so a loaded game saves again as it was saved.
+    gui->StateChanged(gameLocal.time);
     if (!gui->WriteToSaveGame(file)) {
         gameLocal.Error("zkSaveGame::WriteUserInterface: ui failed to write properly\n");
     }

@@ -200,6 +200,7 @@ TEST_F(SaveRenderTest, AGuiReferenceStoresNameUniqueFlagAndStateAndComesBackThro
     EXPECT_EQ(Hex(bytes.substr(FIRST_GUI_AT + 4, reference.size())), Hex(reference));
 
     gui.value = 0;
+    gui.stateChanges.clear();
     OneGuiManager manager(gui);
     ScopedGuiManager installed(&manager);
     gameLocal.time = 4321;
@@ -211,6 +212,28 @@ TEST_F(SaveRenderTest, AGuiReferenceStoresNameUniqueFlagAndStateAndComesBackThro
     EXPECT_EQ(gui.value, 0x1234);
     EXPECT_EQ(gui.stateChanges, std::vector<int>{4321});
     EXPECT_EQ(manager.asked, std::vector<std::string>{"guis/panel.gui 110"});
+}
+
+// The restore hands the read state to the GUI's windows at once; the save does the same before it writes them,
+// at the game's time, so what is written is what a restore makes of it.
+TEST_F(SaveRenderTest, AGuiIsBroughtUpToItsStateAtTheGamesTimeBeforeItIsWritten) {
+    class OrderedGui : public SavedStateGui {
+    public:
+        OrderedGui() : SavedStateGui("guis/panel.gui") {}
+        mutable std::vector<std::string> calls;
+        void StateChanged(int time, bool redraw) override {
+            SavedStateGui::StateChanged(time, redraw);
+            calls.push_back("state changed");
+        }
+        bool WriteToSaveGame(zkFile* file) const override {
+            calls.push_back("written");
+            return SavedStateGui::WriteToSaveGame(file);
+        }
+    } gui;
+    gameLocal.time = 2500;
+    Written([&](zkSaveGame& f) { f.WriteUserInterface(&gui, false); });
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"state changed", "written"}));
+    EXPECT_EQ(gui.stateChanges, std::vector<int>{2500});
 }
 
 TEST_F(SaveRenderTest, AGuiWithoutANameIsSavedAsNoneAndWhatFollowsReadsBackRight) {
