@@ -2,8 +2,10 @@
 // reads without a warning over declared materials and known language
 // strings, the main menu's buttons return their words to the session, a
 // prompt's entry field hands its text to the session and the loading bar
-// follows "map_loading"; both HUDs show the health and the ammunition, and
-// the chat line takes typed text at once.
+// follows "map_loading"; both HUDs show the health and the ammunition, the
+// pickup notices, the spirit power, the lighter's heat, the progress bar and
+// the location from the game's state, and the chat line takes typed text at
+// once.
 
 #include <cstdio>
 #include <string>
@@ -498,6 +500,119 @@ TEST_F(DataSetGuis, BothHudsShowTheHealthAndTheAmmunition) {
             EXPECT_STREQ(number->text.GetText(), shown) << path << " " << window;
         }
     }
+}
+
+// Both HUDs draw what the game writes for the player beyond health and ammunition: a pickup notice's icon and
+// name at its alpha (a wide icon for a weapon), the spirit power where the game shows it, the lighter's heat
+// while it burns, the alternate ammunition, the script's progress bar between its named events, and the
+// location for a developer.
+TEST_F(DataSetGuis, BothHudsShowNoticesSpiritPowerLighterHeatProgressAndLocation) {
+    struct stateValue_t {
+        const char* key;
+        const char* value;
+    };
+    const struct {
+        const char* what;
+        std::vector<stateValue_t> state;
+        const char* event;  // a named event sent after the state, or nullptr
+        const char* window;
+        bool shown;
+        const char* text;  // the window's text when shown, or nullptr
+        float width;       // the window's width when shown, or a negative number
+    } cases[] = {
+        {"a notice", {{"itemalpha0", "1"}, {"itemname0", "Energy cell"}}, nullptr, "ItemName0", true, "Energy cell", -1},
+        {"its icon", {{"itemalpha0", "1"}, {"itemwide0", "0"}}, nullptr, "ItemIcon0", true, nullptr, 20},
+        {"no wide icon", {{"itemalpha0", "1"}, {"itemwide0", "0"}}, nullptr, "ItemWideIcon0", false, nullptr, -1},
+        {"a weapon's icon", {{"itemalpha3", "1"}, {"itemwide3", "1"}}, nullptr, "ItemWideIcon3", true, nullptr, 40},
+        {"no notice", {{"itemalpha1", "0"}, {"itemname1", ""}}, nullptr, "Item1", false, nullptr, -1},
+        {"the last notice", {{"itemalpha9", "0.5"}, {"itemname9", "Canister"}}, nullptr, "ItemName9", true,
+         "Canister", -1},
+        {"spirit power", {{"showspiritpower", "1"}, {"player_spirit", "64"}}, nullptr, "SpiritNumber", true, "64",
+         -1},
+        {"its bar", {{"showspiritpower", "1"}, {"player_spiritpercent", "0.5"}}, nullptr, "SpiritBar", true,
+         nullptr, 75},
+        {"no spirit power", {{"showspiritpower", "0"}}, nullptr, "SpiritPower", false, nullptr, -1},
+        {"the lighter's heat", {{"lighter", "1"}, {"lightertemp", "0.4"}}, nullptr, "LighterBar", true, nullptr, 60},
+        {"an unlit lighter", {{"lighter", "0"}, {"lightertemp", "0.4"}}, nullptr, "LighterHeat", false, nullptr, -1},
+        {"alternate ammunition", {{"player_altammobar", "1"}, {"player_altammoamounttext", "3"}}, nullptr,
+         "AltAmmoNumber", true, "3", -1},
+        {"no alternate ammunition", {{"player_altammobar", "0"}}, nullptr, "AltAmmo", false, nullptr, -1},
+        {"a shown progress bar", {{"allowprogress", "1"}, {"progress", "0.5"}}, "ShowProgressBar", "ProgressBar",
+         true, nullptr, 98},
+        {"a hidden progress bar", {{"allowprogress", "1"}}, "HideProgressBar", "Progress", false, nullptr, -1},
+        {"progress not allowed", {{"allowprogress", "0"}}, "ShowProgressBar", "Progress", false, nullptr, -1},
+        {"the location", {{"showlocations", "1"}, {"location", "Vault"}}, nullptr, "Location", true, "Vault", -1},
+        {"no location", {{"showlocations", "0"}, {"location", "Vault"}}, nullptr, "Location", false, nullptr, -1},
+    };
+    for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
+        for (const auto& c : cases) {
+            TestHost().common.Clear();
+            zkUserInterfaceLocal* hud = static_cast<zkUserInterfaceLocal*>(
+                userInterfaceManager->FindGui(path, true, true, false));
+            ASSERT_NE(hud, nullptr) << path;
+            for (const stateValue_t& value : c.state) {
+                hud->SetStateString(value.key, value.value);
+            }
+            hud->SetTime(1000);
+            if (c.event != nullptr) {
+                hud->HandleNamedEvent(c.event);
+            }
+            hud->Redraw(1000);
+            EXPECT_EQ(Shows(hud, c.window), c.shown) << path << ": " << c.what;
+            EXPECT_EQ(Warnings(), "") << path << ": " << c.what;
+            zkWindow* window = hud->GetDesktop()->FindChildByName(c.window);
+            if (!c.shown || window == nullptr) {
+                continue;
+            }
+            if (c.text != nullptr) {
+                EXPECT_EQ(Text(hud, c.window), c.text) << path << ": " << c.what;
+            }
+            if (c.width >= 0.0f) {
+                EXPECT_NEAR(window->rect.Value().w, c.width, 0.5f) << path << ": " << c.what;
+            }
+        }
+    }
+}
+
+// A notice's icon is the material its item names, drawn at the notice's alpha, and the name fades with it.
+TEST_F(DataSetGuis, TheHudDrawsANoticesIconAtItsAlpha) {
+    zkUserInterfaceLocal* hud = Load("guis/hud.gui");
+    ASSERT_NE(hud, nullptr);
+    hud->SetStateString("itemicon0", "guis/assets/hud/icon_energy_cell");
+    hud->SetStateFloat("itemalpha0", 0.25f);
+    hud->SetStateString("itemname0", "Energy cell");
+    hud->Redraw(1000);
+    const zkWindow* icon = hud->GetDesktop()->FindChildByName("ItemIcon0");
+    zkWindow* name = hud->GetDesktop()->FindChildByName("ItemName0");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(icon->backgroundMaterial, nullptr) << "no icon drawn";
+    EXPECT_STREQ(icon->backgroundMaterial->GetName(), "guis/assets/hud/icon_energy_cell");
+    EXPECT_NEAR(icon->matColor.Value().w, 0.25f, 1e-4f);
+    EXPECT_NEAR(name->foreColor.Value().w, 0.25f, 1e-4f);
+    hud->SetStateString("itemicon0", "");
+    hud->SetStateFloat("itemalpha0", 0.0f);
+    hud->Redraw(1016);
+    EXPECT_EQ(icon->backgroundMaterial, nullptr) << "the icon stays after its notice left";
+}
+
+// Every pickup icon an item names is a declared material, so a notice never draws the default picture.
+TEST_F(DataSetGuis, EveryPickupIconIsADeclaredMaterial) {
+    int icons = 0;
+    for (const char* file : {"def/items.def", "def/props_game.def", "def/weapons_game.def", "def/world_game.def"}) {
+        const std::string text = TestHost().fileSystem.Contents(file);
+        for (size_t at = text.find("\"inv_icon\""); at != std::string::npos; at = text.find("\"inv_icon\"", at + 1)) {
+            const size_t open = text.find('"', at + 10);
+            const size_t close = text.find('"', open + 1);
+            ASSERT_NE(close, std::string::npos) << file;
+            const std::string name = text.substr(open + 1, close - open - 1);
+            const zkMaterial* material = declManager->FindMaterial(name.c_str(), false);
+            EXPECT_TRUE(material != nullptr && !material->IsImplicit() && material->GetState() != DS_DEFAULTED)
+                << file << ": " << name;
+            icons++;
+        }
+    }
+    EXPECT_GT(icons, 0) << "no item names an icon: nothing picked up shows on the HUD";
 }
 
 // The multiplayer HUD's standings: the first two, each name with its score, as the game writes them.

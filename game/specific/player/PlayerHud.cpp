@@ -97,6 +97,8 @@ void wqPlayer::ShowItemNotices(zkUserInterface* hudGui) const {
     for (int i = 0; i < ITEM_NOTICE_SLOTS; i++) {
         const zkPickupItemName* notice = i < inventory.pickupItemNames.Num() ? &inventory.pickupItemNames[i] : nullptr;
         hudGui->SetStateString(FormatTemp("itemicon%i", i), notice != nullptr ? notice->icon.c_str() : "");
+        // The name beside the icon: an icon alone seldom tells what was taken.
+        hudGui->SetStateString(FormatTemp("itemname%i", i), notice != nullptr ? notice->name.c_str() : "");
         hudGui->SetStateFloat(FormatTemp("itemalpha%i", i), notice != nullptr ? notice->fade : 0.0f);
         hudGui->SetStateBool(FormatTemp("itemwide%i", i), notice != nullptr && notice->isWeapon);
     }

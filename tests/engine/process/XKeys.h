@@ -12,6 +12,7 @@ constexpr unsigned long KEYSYM_C = 0x63;
 constexpr unsigned long KEYSYM_F = 0x66;
 constexpr unsigned long KEYSYM_J = 0x6a;
 constexpr unsigned long KEYSYM_K = 0x6b;
+constexpr unsigned long KEYSYM_Q = 0x71;
 constexpr unsigned long KEYSYM_T = 0x74;
 constexpr unsigned long KEYSYM_W = 0x77;
 constexpr unsigned long KEYSYM_GRAVE = 0x60;

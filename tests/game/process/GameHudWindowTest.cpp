@@ -3,8 +3,10 @@
 // Firing the bolt gun shortens the ammunition bar, the number key of the
 // rifle changes the weapon's name, and the vault's monsters shorten the
 // health bar; left among them the player dies, and the restart menu's
-// Restart brings it back at full health. Pictures are waited for, never
-// timed.
+// Restart brings it back at full health. Above the health the spirit power,
+// which hits taken in spirit walk drain; above the weapon the lighter's heat,
+// growing while it burns and gone once it is out; at the left the notice of
+// the energy cell picked up. Pictures are waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 #include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -51,6 +54,23 @@ constexpr int BUTTON_LEFT = 220;
 constexpr int BUTTON_RIGHT = 420;
 constexpr int RESTART_BUTTON_TOPS[] = {240, 300, 360};
 constexpr int RESTART_BUTTON_MIDDLE_Y = 260;
+// The spirit power's bar above the health and the lighter's heat above the weapon, each 150 long when full.
+constexpr int SMALL_BAR_ROW = 412;
+const rgb_t SPIRIT_BLUE = {77, 153, 255};
+const rgb_t HEAT_ORANGE = {255, 115, 13};
+const DataSetWindowTest::region_t SPIRIT_BAR{18, SMALL_BAR_ROW, 18 + BAR_LENGTH, SMALL_BAR_ROW + 1};
+const DataSetWindowTest::region_t HEAT_BAR{446, SMALL_BAR_ROW, 446 + BAR_LENGTH, SMALL_BAR_ROW + 1};
+// The first pickup notice's yellow mark at its left edge, 3 wide and 22 high.
+const DataSetWindowTest::region_t NOTICE_MARK{16, 100, 19, 122};
+const rgb_t NOTICE_YELLOW = {242, 217, 77};
+constexpr int NOTICE_MARK_PIXELS = 3 * 22 * 3 / 4;
+// Hits taken in spirit walk cost spirit power, not health: at least one point each.
+constexpr int SPIRIT_HITS = 20;
+// The lighter heats by a fortieth a second (about four pixels of its bar), and the game's heat keeps rising
+// while it stays lit; frames for the bar to show its first pixels and grow, and for the hits to drain.
+constexpr int HEAT_FRAMES = 1200;
+constexpr int SPIRIT_FRAMES = 600;
+constexpr int NOTICE_FRAMES = 300;
 // The bolt gun starts with 24 of its 64 bolts.
 constexpr int FULL_AMMO_LENGTH = BAR_LENGTH * 24 / 64;
 
@@ -91,6 +111,12 @@ protected:
         return true;
     }
     static int HealthLength(const xPicture_t& picture) { return BarLength(picture, HEALTH_BAR, HEALTH_RED); }
+    static int SpiritLength(const xPicture_t& picture) { return BarLength(picture, SPIRIT_BAR, SPIRIT_BLUE); }
+    static int HeatLength(const xPicture_t& picture) { return BarLength(picture, HEAT_BAR, HEAT_ORANGE); }
+    static int NoticeMark(const xPicture_t& picture) {
+        const region_t m = NOTICE_MARK;
+        return picture.Empty() ? -1 : CountNear(picture, m.x0, m.y0, m.x1, m.y1, NOTICE_YELLOW, BAR_TOLERANCE);
+    }
     static int AmmoLength(const xPicture_t& picture) { return BarLength(picture, AMMO_BAR, AMMO_YELLOW); }
 
 };
@@ -177,6 +203,57 @@ TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHeal
     EXPECT_TRUE(ShowsMap(restarted) && !ShowsRestartMenu(restarted))
         << "Restart did not bring the game back: " << Keep(restarted, "death-restarted");
     EXPECT_GE(HealthLength(restarted), BAR_LENGTH - 4) << Keep(restarted, "death-restarted");
+}
+
+TEST_F(GameProcessHudWindow, TheHudShowsTheSpiritPowerTheLightersHeatAndAPickupsNotice) {
+    const datasetvalues::mapPoint_t cell = datasetvalues::MapOrigin("demo", "energy_cell_1");
+    ASSERT_NE(cell.x, 0.0f) << "the demo map has no energy cell";
+    std::string hits;
+    for (int i = 0; i < SPIRIT_HITS; i++) {
+        hits += "damage player1 1\nwait 2\n";
+    }
+    engine.WriteFile("base/spirithits.cfg", hits);
+    xPicture_t start, heated, hotter, unlit, drained, noticed;
+    const EngineRun run = RunOnDemoMap(
+        {"+set", "in_mouse", "0"}, MAP_LIT_SUM,
+        [&](unsigned long window) {
+            start = WaitForStillPicture(
+                window, [](const xPicture_t& p) { return ShowsMap(p) && SpiritLength(p) > 0; }, HUD_STRIP);
+            ConsoleCommand(window, "setviewpos " + std::to_string(cell.x) + " " + std::to_string(cell.y) + " 68 0");
+            noticed = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return NoticeMark(p) >= NOTICE_MARK_PIXELS; }, NOTICE_FRAMES);
+            screen.TapKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);
+            heated = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return HeatLength(p) >= 3; }, HEAT_FRAMES);
+            hotter = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return HeatLength(p) > HeatLength(heated) + 2; }, HEAT_FRAMES);
+            screen.TapKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);
+            unlit = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return HeatLength(p) == 0; }, HEAT_FRAMES);
+            // Out of his body, the hits cost spirit power, not health.
+            screen.TapKey(window, KEYSYM_Q, CENTRE_X, CENTRE_Y);
+            ConsoleCommand(window, "exec spirithits.cfg");
+            const int full = SpiritLength(start);
+            drained = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return SpiritLength(p) > 0 && SpiritLength(p) < full - 10; },
+                SPIRIT_FRAMES);
+            ConsoleCommand(window, "quit");
+        },
+        RUN_SECONDS);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    // The player starts with all of his spirit power, and his lighter out.
+    EXPECT_GE(SpiritLength(start), BAR_LENGTH - 4) << Keep(start, "spirit-start");
+    EXPECT_EQ(HeatLength(start), 0) << Keep(start, "spirit-start");
+    EXPECT_EQ(NoticeMark(start), 0) << "a notice before anything was picked up: " << Keep(start, "spirit-start");
+    EXPECT_GE(HeatLength(heated), 3) << "the lit lighter's heat never showed: " << Keep(heated, "lighter-lit");
+    EXPECT_GT(HeatLength(hotter), HeatLength(heated)) << "the heat did not grow: " << Keep(hotter, "lighter-hot");
+    EXPECT_EQ(HeatLength(unlit), 0) << "the heat stayed once the lighter was out: " << Keep(unlit, "lighter-out");
+    EXPECT_LT(SpiritLength(drained), SpiritLength(start) - 10)
+        << "hits in spirit walk left the spirit power as it was: " << Keep(drained, "spirit-drained");
+    EXPECT_GT(SpiritLength(drained), 0) << Keep(drained, "spirit-drained");
+    EXPECT_GE(NoticeMark(noticed), NOTICE_MARK_PIXELS)
+        << "the energy cell picked up showed no notice: " << Keep(noticed, "pickup-notice");
 }
 
 }  // namespace

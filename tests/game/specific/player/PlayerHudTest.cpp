@@ -176,6 +176,7 @@ TEST_F(GamePlayerHud, AnItemNoticeShowsLeavesAndMakesWaySoonerWhenOthersWait) {
         for (int i = 0; i < c.notices; i++) {
             zkPickupItemName notice;
             notice.icon = FormatTemp("icon%d", i);
+            notice.name = FormatTemp("item %d", i);
             notice.isWeapon = i == 0;
             list.Append(notice);
         }
@@ -192,9 +193,11 @@ TEST_F(GamePlayerHud, AnItemNoticeShowsLeavesAndMakesWaySoonerWhenOthersWait) {
             if (call == 1) {
                 player->UpdateHudStats(&hud);
                 EXPECT_EQ(hud.values["itemicon0"], "icon0");
+                EXPECT_EQ(hud.values["itemname0"], "item 0") << "the name shows beside the icon";
                 EXPECT_FLOAT_EQ(hud.floats["itemalpha0"], 1.0f) << "the first shows whole at once";
                 EXPECT_EQ(hud.values["itemwide0"], "1");
                 EXPECT_EQ(hud.values[FormatTemp("itemicon%d", c.notices)], "") << "no notice there";
+                EXPECT_EQ(hud.values[FormatTemp("itemname%d", c.notices)], "") << "no name there";
             }
         }
         EXPECT_EQ(call, c.lastCall) << c.notices << " notices";
