@@ -214,6 +214,8 @@ int main(int argc, char** argv) {
     out.Text("models/demo/switch_plate.ase", MakeSwitchPlateAse());
     out.Text("models/demo/console.ase", MakeConsoleAse());
     out.File("sound/demo/thud.wav", WavFile(MakeThud(), SOUND_RATE));
+    // The badly hurt player's heartbeat.
+    out.File("sound/demo/heartbeat.wav", WavFile(MakeHeartbeat(), SOUND_RATE));
     // An actor's pain cries, small to huge, and its footstep.
     out.File("sound/demo/pain_small.wav", WavFile(MakePainCry(330.0f, 0.25f, random), SOUND_RATE));
     out.File("sound/demo/pain_medium.wav", WavFile(MakePainCry(260.0f, 0.35f, random), SOUND_RATE));

@@ -156,6 +156,27 @@ std::vector<int16_t> MakeThud() {
     return samples;
 }
 
+std::vector<int16_t> MakeHeartbeat() {
+    const int count = SOUND_RATE;
+    std::vector<int16_t> samples(count, 0);
+    // The first thump and the softer second one a quarter second later, each a falling low tone.
+    const struct {
+        float start;
+        float loudness;
+    } thumps[] = {{0.02f, 0.9f}, {0.27f, 0.6f}};
+    for (const auto& thump : thumps) {
+        const int first = static_cast<int>(thump.start * SOUND_RATE);
+        const int length = SOUND_RATE * 18 / 100;
+        for (int i = 0; i < length && first + i < count; i++) {
+            const float t = static_cast<float>(i) / SOUND_RATE;
+            const float tone = std::sin(2.0f * PI * (60.0f - 80.0f * t) * t);
+            const float envelope = std::exp(-t * 22.0f) * std::min(1.0f, t * 300.0f);
+            samples[first + i] = ToSample(tone * envelope * thump.loudness);
+        }
+    }
+    return samples;
+}
+
 std::vector<int16_t> MakeLampBreak(zkDataRandom& random) {
     const int count = SOUND_RATE / 2;
     const float rings[] = {2650.0f, 3710.0f, 5230.0f};

@@ -36,6 +36,10 @@ std::vector<int16_t> MakePropBounce(zkDataRandom& random);
 // A body dropping on the floor: a short, soft knock.
 std::vector<int16_t> MakeThud();
 
+// A heartbeat for a badly hurt player: two low thumps, then a rest, one beat a
+// second; it starts and ends in silence, so it loops without a seam.
+std::vector<int16_t> MakeHeartbeat();
+
 // A lamp bulb bursting: a sharp crack and bright glassy rings dying away
 // over half a second.
 std::vector<int16_t> MakeLampBreak(zkDataRandom& random);
