@@ -574,6 +574,25 @@ TEST_F(DataSetGuis, BothHudsShowNoticesSpiritPowerLighterHeatProgressAndLocation
     }
 }
 
+// The ammunition's number turns red while the game says it runs low, and white again once it does not.
+TEST_F(DataSetGuis, BothHudsShowLowAmmunitionInRed) {
+    for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
+        zkUserInterfaceLocal* hud = Load(path);
+        ASSERT_NE(hud, nullptr) << path;
+        zkWindow* number = hud->GetDesktop()->FindChildByName("AmmoNumber");
+        ASSERT_NE(number, nullptr) << path;
+        int time = 1000;
+        for (const auto& [low, green] : {std::pair{true, 0.2f}, std::pair{false, 1.0f}}) {
+            hud->SetStateBool("player_ammolow", low);
+            time += 16;
+            hud->Redraw(time);
+            EXPECT_NEAR(number->foreColor.Value().x, 1.0f, 1e-4f) << path << " low " << low;
+            EXPECT_NEAR(number->foreColor.Value().y, green, 1e-4f) << path << " low " << low;
+            EXPECT_NEAR(number->foreColor.Value().z, green, 1e-4f) << path << " low " << low;
+        }
+    }
+}
+
 // A notice's icon is the material its item names, drawn at the notice's alpha, and the name fades with it.
 TEST_F(DataSetGuis, TheHudDrawsANoticesIconAtItsAlpha) {
     zkUserInterfaceLocal* hud = Load("guis/hud.gui");
