@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -48,8 +49,7 @@ TEST(GameProcessHud, BelowTwentyFiveHealthTheHeartbeatPlaysUntilThePlayerIsHeale
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "s_noSound", "0", "+set",
                                            "s_showStartSound", "1", "+devmap", "demo", "+exec", "lowhealth.cfg"},
                                           120);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_EQ(HealthAfter(run.output, "calm"), 100) << Tail(run.output);
     ASSERT_EQ(HealthAfter(run.output, "hurt"), 100 - WOUND) << Tail(run.output);
     const std::string onChannel = ":" + std::to_string(LOW_HEALTH_CHANNEL) + "): ";

@@ -240,8 +240,7 @@ TEST_F(GameProcessHudWindow, TheHudShowsTheSpiritPowerTheLightersHeatAndAPickups
             ConsoleCommand(window, "quit");
         },
         RUN_SECONDS);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     // The player starts with all of his spirit power, and his lighter out.
     EXPECT_GE(SpiritLength(start), BAR_LENGTH - 4) << Keep(start, "spirit-start");
     EXPECT_EQ(HeatLength(start), 0) << Keep(start, "spirit-start");
