@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
@@ -125,23 +126,24 @@ TEST(GameProcessConsoles, TheConsolesMapsNoteShowsItsTextOnItsScreen) {
     EXPECT_EQ(GuiValueAfter(run.output, "note_shown", "console_note", "name"), "guis/consoles/note.gui");
 }
 
-// The consoles map's entities standing on the generated console model, by name, with the x of their origin.
-std::map<std::string, float> ConsolesOnTheModel() {
+// The consoles map's entities standing on the generated console model, by name, with the x and y of their origin.
+std::map<std::string, std::pair<float, float>> ConsolesOnTheModel() {
     std::ifstream file(testenvironment::Required("VANTREL_DEMO_DATA") + "/maps/consoles.map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::map<std::string, float> consoles;
+    std::map<std::string, std::pair<float, float>> consoles;
     for (const textpattern::groups_t& entity : textpattern::FindAll(
-             text, R"re("name" "([^"]+)"\s*"origin" "(\S+) \S+ \S+"[^}]*"model" "models/demo/console.ase")re")) {
-        consoles[entity[1]] = std::stof(entity[2]);
+             text, R"re("name" "([^"]+)"\s*"origin" "(\S+) (\S+) \S+"[^}]*"model" "models/demo/console.ase")re")) {
+        consoles[entity[1]] = {std::stof(entity[2]), std::stof(entity[3])};
     }
     return consoles;
 }
 
-// Each console of the consoles map's north wall shows its GUI on the console model's screen, which faces south
-// 8.25 units in front of its origin with its middle 62 units over it: "nextGUI" visits every one of them once,
+// Each console of the consoles map on the console model (along the north wall, in the middle of the room and near
+// its south wall) shows its GUI on the model's screen, which faces south 8.25 units in front of its origin with its
+// middle 62 units over it: "nextGUI" visits every one of them once,
 // putting the player's eyes 32 units in front of the screen's middle, facing it, before it starts over.
 TEST(GameProcessConsoles, NextGuiVisitsEveryConsoleScreenOfTheConsolesMapOnceAndStandsThePlayerBeforeIt) {
-    const std::map<std::string, float> consoles = ConsolesOnTheModel();
+    const std::map<std::string, std::pair<float, float>> consoles = ConsolesOnTheModel();
     ASSERT_GE(consoles.size(), 2u);
     EngineProcess engine;
     InstallDemo(engine);
@@ -165,15 +167,15 @@ TEST(GameProcessConsoles, NextGuiVisitsEveryConsoleScreenOfTheConsolesMapOnceAnd
             EXPECT_EQ(m[2], "0") << visiting << " has one GUI surface";
         } else if (textpattern::Match(line, R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re", m) &&
                    consoles.count(visiting) != 0) {
-            EXPECT_NEAR(std::stof(m[1]), consoles.at(visiting), 0.5f) << visiting;
-            EXPECT_NEAR(std::stof(m[2]), 1440.0f - 8.25f - 32.0f, 0.5f) << visiting;
+            EXPECT_NEAR(std::stof(m[1]), consoles.at(visiting).first, 0.5f) << visiting;
+            EXPECT_NEAR(std::stof(m[2]), consoles.at(visiting).second - 8.25f - 32.0f, 0.5f) << visiting;
             EXPECT_NEAR(std::stof(m[3]), 63.0f, 0.5f) << visiting;
             EXPECT_NEAR(std::stof(m[4]), 90.0f, 0.5f) << visiting << " does not face the screen";
             visiting.clear();
         }
     }
-    for (const auto& [name, x] : consoles) {
-        EXPECT_EQ(visits[name], 1) << name << " at x " << x;
+    for (const auto& [name, origin] : consoles) {
+        EXPECT_EQ(visits[name], 1) << name << " at " << origin.first << " " << origin.second;
     }
 }
 

@@ -39,8 +39,6 @@ constexpr int SLOTS_START_CREDITS = 20;
 // The stake once "BET +" has raised it from 1.
 constexpr int SLOTS_BET = 2;
 
-// The view's yaw and pitch in degrees (pitch down positive), relative to looking level due north from where the
-// player stands, that look at the GUI's point.
 std::pair<float, float> TurnToGuiPoint(int guiX, int guiY) {
     constexpr float degrees = 180.0f / 3.14159265f;
     const float right = (static_cast<float>(guiX) / GUI_WIDTH - 0.5f) * 2.0f * CONSOLE_SCREEN_HALF_WIDTH;
@@ -55,14 +53,12 @@ void WalkUpToConsole(Tour& t, float consoleX) {
     t.input.Hold(5).Move(127).Hold(60).Stop().Hold(10);
 }
 
-// Turns the view from the point it looks at to another of the GUI, then presses and lets go of attack there.
 void PressGuiPoint(Input& input, std::pair<int, int> from, std::pair<int, int> to) {
     const auto [fromYaw, fromPitch] = TurnToGuiPoint(from.first, from.second);
     const auto [toYaw, toPitch] = TurnToGuiPoint(to.first, to.second);
     input.Turn(toYaw - fromYaw, toPitch - fromPitch, 10).Hold(5).Attack(true).Hold(4).Attack(false).Hold(6);
 }
 
-// The state variable of the entity's first GUI at the checkpoint, "" when it shows none.
 std::string GuiValue(const Checkpoints& c, const std::string& label, const std::string& name, const std::string& key) {
     const EntityState& state = At(c, label, name);
     const auto gui = state.guis.find(1);
@@ -656,7 +652,8 @@ Tour ConsolesTour() {
     t.schedule.Checkpoint(spun, "spun");
     // The input has ended: the first save comes while the reels turn, the others once the round is over.
     t.saveTics = {spun + 40, spun + 300, spun + 400};
-    t.awayFromTheSaves = "200 200";
+    // Where the player is put before each load: between the consoles near the south-west corner, clear of them.
+    t.awayFromTheSaves = "272 272";
     t.schedule.Checkpoint(spun + 80, "spinning").Checkpoint(spun + 350, "settled").Checkpoint(spun + 450, "end");
     t.checkpointsAfterSaves = {"spinning", "settled", "end"};
     t.guisSameAfterLoads = {"console_keypad", "console_blackjack", "console_poker", "console_arcade",

@@ -128,6 +128,19 @@ inline const EntityState& At(const Checkpoints& c, const std::string& label, con
 // The consoles map's tour.
 Tour ConsolesTour();
 
+// Readings of the consoles map's tours, made in the consoles tour's file.
+// The view's yaw and pitch in degrees (pitch down positive), relative to looking level due north from where the
+// player stands once he has walked into a console facing south, that look at the GUI's point of its screen.
+std::pair<float, float> TurnToGuiPoint(int guiX, int guiY);
+// Turns the view from the GUI's point it looks at to another, then presses and lets go of attack there.
+void PressGuiPoint(Input& input, std::pair<int, int> from, std::pair<int, int> to);
+// The state variable of the entity's first GUI at the checkpoint, "" when it shows none; as a number, -1 for none.
+std::string GuiValue(const Checkpoints& c, const std::string& label, const std::string& name, const std::string& key);
+int GuiInt(const Checkpoints& c, const std::string& label, const std::string& name, const std::string& key);
+// How often the sound shader started between the two checkpoints of the played tour.
+int StartsBetween(const std::string& played, const std::string& from, const std::string& to,
+                  const std::string& shader);
+
 }  // namespace gametours
 
 #endif
