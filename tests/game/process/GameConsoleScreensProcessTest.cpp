@@ -94,8 +94,7 @@ struct Visit {
 
 // The run went through and the player stood against the console's case when he used it.
 void ExpectPlayed(const tour::Result& played, const Visit& visit) {
-    ASSERT_FALSE(played.run.timedOut) << processoutput::Tail(played.run.output);
-    EXPECT_EQ(played.run.exitCode, 0) << processoutput::Tail(played.run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(played.run));
     EXPECT_EQ(tour::Problems(played.run.output, {ANIM_DRIVEN_REMOVED}), "");
     EXPECT_NEAR(At(played.checkpoints, "at_console", "player1").y, visit.standY, 1.0f)
         << "the player did not walk up to the console";
