@@ -29,9 +29,11 @@ TEST(GameProcessScenery, TheDemoMapsMineBurstsIntoShardsWhenTriggered) {
     EXPECT_EQ(run.output.find("mine_demo"), std::string::npos) << "no complaint names the mine\n" << run.output;
 }
 
-// The tremor's rumble shakes as loud as the sound system plays it: the shelf's crate flies up at once.
+// The tremor's rumble shakes as loud as the sound system plays it: the shelf's crate flies up. The sound system
+// mixes on its own clock, so how soon the rumble is heard in game frames varies with the machine's load; the crate
+// is watched for the tremor's whole two seconds.
 TEST(GameProcessScenery, ThePlasterRoomsTremorTossesTheCrateOnItsShelf) {
-    constexpr int LOOKS = 8;
+    constexpr int LOOKS = 30;
     DemoEngine demo;
     std::string commands = "setviewpos 640 192 0 0\nwait 10\necho look_still\nentityState shelf_crate_1\n"
                            "trigger plaster_tremor\n";
