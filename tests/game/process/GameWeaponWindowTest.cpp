@@ -23,12 +23,19 @@ namespace {
 constexpr int RAISE_FRAMES = 600;
 constexpr int FIRE_FRAMES = 300;
 constexpr int LIST_ATTEMPTS = 10;
+// The room's pixels that may change between two frames of the held view: the top of the gun, which may
+// still be swaying in its idle, reaches into the room's lower edge.
+constexpr int STILL_ROOM_PIXELS = 200;
 // A further hold after the list, so the key's release is seen while the gun fires.
 constexpr int HOLD_FRAMES = 40;
 // Where the raised gun's receiver and grip lie in the view turned 35 degrees to the left of the start.
 const DataSetWindowTest::region_t GUN{420, 380, 500, 470};
-// The lit floor and walls above the gun, which the bolt's glow brightens.
+// The lamp-lit walls and floor above the gun, right of the view's middle: they stand still once the turn is drawn.
 const DataSetWindowTest::region_t ROOM{340, 100, 640, 330};
+// The near wall and floor left of the gun, dark in the held view, where the bolts hit and their glow shows.
+const DataSetWindowTest::region_t WALL{0, 60, 330, 400};
+// How much brighter the near wall shows with a bolt's glow on it: summed channels a pixel, on average.
+constexpr int64_t GLOW_SUM_PER_PIXEL = 30;
 
 class GameProcessWeaponWindow : public GameWindowTest {
 protected:
@@ -52,6 +59,7 @@ protected:
         }
         return count;
     }
+    static int64_t GlowRise() { return GLOW_SUM_PER_PIXEL * (WALL.x1 - WALL.x0) * (WALL.y1 - WALL.y0); }
     static bool ShowsGun(const xPicture_t& picture) {
         const int area = (GUN.x1 - GUN.x0) * (GUN.y1 - GUN.y0);
         return ShowsMap(picture, MAP_LIT_SUM) && GreyPixels(picture, GUN) > area / 2;
@@ -75,7 +83,7 @@ int Count(const std::string& text, const std::string& word) {
 
 TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheRoom) {
     xPicture_t held, lit;
-    int64_t heldRoom = 0;
+    int64_t heldWall = 0;
     // Without the shipped bindings: a console line typed within one frame reaches the number keys'
     // weapon impulses, which would put the bolt gun away. The frame key that counts frames stays bound.
     std::vector<std::string> settings = {"+unbindall"};
@@ -86,11 +94,13 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
         settings, MAP_LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, "setviewpos 64 288 69 35");
-            held = WaitForPictureWithinFrames(window, ShowsGun, RAISE_FRAMES);
+            // The turned view once drawn and standing still: a picture read just after the command's echo
+            // may still be of a frame from before the turn.
+            held = WaitForStillPicture(window, ShowsGun, ROOM, STILL_ROOM_PIXELS, RAISE_FRAMES);
             if (!ShowsGun(held)) {
                 return;
             }
-            heldRoom = Brightness(held, ROOM);
+            heldWall = Brightness(held, WALL);
             ConsoleCommand(window, "bind j _attack");
             ConsoleCommand(window, "echo listed-before");
             ConsoleCommand(window, "call none vesk_report_bolts");
@@ -103,7 +113,7 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             lit = WaitForPictureWithinFrames(
                 window,
                 [&](const xPicture_t& p) {
-                    return ShowsMap(p, MAP_LIT_SUM) && Brightness(p, ROOM) > heldRoom + heldRoom / 10;
+                    return ShowsMap(p, MAP_LIT_SUM) && Brightness(p, WALL) > heldWall + GlowRise();
                 },
                 FIRE_FRAMES);
             // Listed while the bolts fly or linger where they hit; the first list may come
@@ -131,7 +141,8 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
     EXPECT_GT(boltsBefore, 0) << before;
     EXPECT_LT(BoltsLeft(after), boltsBefore) << "the shots used no bolts\n" << after;
     EXPECT_GE(BoltsLeft(after), 0) << after;
-    EXPECT_GT(Brightness(lit, ROOM), heldRoom + heldRoom / 10) << "no bolt lit the room: " << Keep(lit, "lit");
+    EXPECT_GT(Brightness(lit, WALL), heldWall + GlowRise())
+        << "no bolt lit the wall: " << Keep(lit, "lit") << " after " << Keep(held, "held");
 }
 
 }  // namespace
