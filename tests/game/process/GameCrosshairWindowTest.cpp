@@ -108,6 +108,9 @@ TEST_F(GameProcessCrosshairWindow, AHitFromTheLeftLightsARedMarkOnTheLeftOfTheSc
     xPicture_t before, hit;
     const EngineRun run = RunOnDemoMap({}, MAP_LIT_SUM, [&](unsigned long window) {
         ConsoleCommand(window, FACING_NORTH);
+        // A picture read just after the command's echo may still be of a frame from before the turn: the view
+        // without a mark is the one facing north.
+        WaitForNewFrames(window);
         before = WaitForPictureWithinFrames(window, [](const xPicture_t& p) { return ShowsMap(p); }, 300);
         ConsoleCommand(window, "damage player1 1");
         hit = WaitForPictureWithinFrames(
