@@ -16,6 +16,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/weapons/Weapon.h"
+#include "game/world/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
 #include "game/specific/ai/DDAManager.h"
@@ -308,8 +309,13 @@ void wqPlayer::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
     attackerCreditEndTime = 0;
 }
 
+// The server names the death-walk map; where it names none, a map that holds a death world of its own says so
+// with its worldspawn's "deathwalkmap". A map with neither has nowhere to take the dead, who die for good.
 bool wqPlayer::DeathWalkMapPresent() const {
     const char* map = gameLocal.serverInfo.GetString("deathwalkmap", "");
+    if (map[0] == '\0' && gameLocal.worldEntity != nullptr) {
+        map = gameLocal.worldEntity->spawnArgs.GetString("deathwalkmap", "");
+    }
     return map[0] != '\0' && std::strcmp(map, "0") != 0;
 }
 

@@ -17,6 +17,7 @@
 #include "game/specific/ai/DDAManager.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/monsters/DeathWraith.h"
+#include "game/world/WorldSpawn.h"
 #include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 #include "tests/support/TestHost.h"
@@ -359,6 +360,40 @@ TEST_F(GamePlayerDamage, WithTheAbilityAndTheMapTheDeathBecomesADeathWalk) {
     EXPECT_LE(player->health, 0);
     EXPECT_TRUE(player->IsDead());
 }
+
+// The server's "deathwalkmap" decides; where it gives none, the map's own worldspawn key does, so a map that holds
+// its death world sends its dead there while every other map's dead die for good.
+struct deathWalkMapCase_t {
+    const char* name;
+    const char* server;  // null: the server names none
+    const char* world;   // null: the worldspawn names none
+    bool deathWalk;
+};
+
+class GamePlayerDeathWalkMap : public GamePlayerDamage, public testing::WithParamInterface<deathWalkMapCase_t> {};
+
+TEST_P(GamePlayerDeathWalkMap, TheServerOrElseTheMapsWorldspawnNamesTheDeathWalkMap) {
+    const deathWalkMapCase_t& c = GetParam();
+    if (c.server != nullptr) {
+        gameLocal.serverInfo.Set("deathwalkmap", c.server);
+    }
+    ASSERT_NE(gameLocal.worldEntity, nullptr);
+    if (c.world != nullptr) {
+        gameLocal.worldEntity->spawnArgs.Set("deathwalkmap", c.world);
+    }
+    player->Killed(nullptr, nullptr, 100, vec3Zero, -1);
+    EXPECT_EQ(player->IsDeathWalking(), c.deathWalk);
+    EXPECT_EQ(player->finalDeath, !c.deathWalk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, GamePlayerDeathWalkMap,
+    testing::Values(deathWalkMapCase_t{"neither", nullptr, nullptr, false},
+                    deathWalkMapCase_t{"theMapsOwn", nullptr, "monsters", true},
+                    deathWalkMapCase_t{"theMapSaysNone", nullptr, "0", false},
+                    deathWalkMapCase_t{"theServerSaysNone", "0", "monsters", false},
+                    deathWalkMapCase_t{"theServers", "deathwalk", nullptr, true}),
+    [](const testing::TestParamInfo<deathWalkMapCase_t>& info) { return std::string(info.param.name); });
 
 TEST_F(GamePlayerDamage, AResurrectedPlayerCanDieAgain) {
     AllowDeathWalk();
