@@ -1,0 +1,156 @@
+// The death walk on the monsters map, in the engine with the real game
+// module: a killed player leaves his body where he fell, wakes in the map's
+// death world, is hunted by its wraiths, gathers power and comes back where
+// he died with health. A walk that ends in the death world's abyss is the
+// final death, and so is any death on a map without a death world: both end
+// the map for the restart menu. Limits are game frames at the fixed tic.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
+#include "tests/game/process/ProcessOutput.h"
+
+namespace {
+
+using processoutput::After;
+using processoutput::Between;
+using processoutput::HealthAfter;
+using processoutput::OriginAfter;
+using processoutput::Place;
+using processoutput::Tail;
+
+// The monsters map's death world, inside its walls, and its abyss at the east end.
+constexpr float DEATH_WORLD_WEST = 1600.0f;
+constexpr float DEATH_WORLD_EAST = 2624.0f;
+constexpr float DEATH_WORLD_NORTH = 1024.0f;
+const char* const INTO_THE_ABYSS = "setviewpos 2560 512 70 0";
+// Frames from the death into the death world: the white-out waits 1.5 s and steps twenty times (94 + 40 frames).
+constexpr int INTO_THE_WORLD_FRAMES = 200;
+// Frames from there to the first wraith, 5 s for the first walk of a game, and a little more to see it come.
+constexpr int FIRST_WRAITH_FRAMES = 360;
+// Frames from the first wraith to the player's return: power ticks of 50 a second from 2 s after the first
+// wraith up to 1000 (20 s), and the resurrection's white-out, with room to spare.
+constexpr int BACK_FRAMES = 1800;
+// Frames a final death takes to end the map: the dead player's longest wait for the restart (7 s).
+constexpr int RESTART_FRAMES = 600;
+// What the session's shutdown of the map prints, as it does for a dead player's restart menu.
+const char* const MAP_SHUTDOWN = "Game Map Shutdown";
+
+EngineRun RunOn(const char* map, const std::string& file, const std::string& commands) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/" + file, commands);
+    return demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap", map, "+exec", file},
+                           300);
+}
+
+std::string Wait(int frames) { return "wait " + std::to_string(frames) + "\n"; }
+
+bool InTheDeathWorld(const Place& place) {
+    return place.x > DEATH_WORLD_WEST && place.x < DEATH_WORLD_EAST && place.y > 0.0f &&
+           place.y < DEATH_WORLD_NORTH;
+}
+
+TEST(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWhereHeDiedWithHealth) {
+    const std::string commands = Wait(30) + "echo alive\nentityState player1\nkill\n" + Wait(10) +
+                                 "echo fallen\nentityState player1\nentityState wqDeathProxy_*\n" +
+                                 Wait(INTO_THE_WORLD_FRAMES) +
+                                 "echo woke\nentityState player1\nentityState wqDeathWalkProxy_*\n" +
+                                 Wait(FIRST_WRAITH_FRAMES) + "echo hunted\nentityState wqDeathWraith_*\n" +
+                                 Wait(BACK_FRAMES) + "echo back\nentityState player1\nentityState wqDeathWalkProxy_*\n" +
+                                 "echo listed\nquit\n";
+    const EngineRun run = RunOn("monsters", "death_walk_test.cfg", commands);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    const std::string played = After(run.output, "\nalive");
+    ASSERT_FALSE(played.empty()) << Tail(run.output);
+
+    Place died;
+    ASSERT_TRUE(OriginAfter(played, "\nalive", "player1: ", died)) << Tail(played);
+    // The body stays where he fell while he is hidden on his way.
+    const std::string fallen = Between(played, "\nfallen", "\nwoke");
+    EXPECT_NE(fallen.find("player1: wqPlayer origin"), std::string::npos) << fallen;
+    EXPECT_NE(fallen.find(" hidden"), std::string::npos) << "the player is not seen on his way: " << fallen;
+    Place body;
+    ASSERT_TRUE(OriginAfter(fallen, "", "wqDeathProxy_", body)) << "no body stayed: " << fallen;
+    EXPECT_NEAR(body.x, died.x, 48.0f) << fallen;
+    EXPECT_NEAR(body.y, died.y, 48.0f) << fallen;
+    EXPECT_NE(fallen.find(": wqDeathProxy origin"), std::string::npos) << fallen;
+
+    // He wakes in the death world with at least the death world's health, his body floating over its middle.
+    const std::string woke = Between(played, "\nwoke", "\nhunted");
+    Place there;
+    ASSERT_TRUE(OriginAfter(woke, "", "player1: ", there)) << woke;
+    EXPECT_TRUE(InTheDeathWorld(there)) << "not taken to the death world: " << woke;
+    EXPECT_GE(HealthAfter(played, "woke"), 50) << woke;
+    EXPECT_EQ(woke.substr(0, woke.find('\n', woke.find("player1: "))).find(" hidden"), std::string::npos) << woke;
+    Place floating;
+    ASSERT_TRUE(OriginAfter(woke, "", "wqDeathWalkProxy_", floating)) << woke;
+    EXPECT_TRUE(InTheDeathWorld(floating)) << woke;
+    EXPECT_GT(floating.z, 64.0f) << "with no power yet the body floats above its marker: " << woke;
+    const std::string before = played.substr(0, played.find("\nwoke"));
+    EXPECT_NE(before.find("monsters: the body stays where the player fell"), std::string::npos) << Tail(before);
+    EXPECT_NE(before.find("monsters: the first death walk of the game begins"), std::string::npos) << Tail(before);
+    EXPECT_NE(before.find("monsters: the player wakes in the death world"), std::string::npos) << Tail(before);
+
+    // The wraiths come for him.
+    const std::string hunted = Between(played, "\nhunted", "\nback");
+    EXPECT_NE(hunted.find(": wqDeathWraith origin"), std::string::npos) << hunted;
+    EXPECT_NE(hunted.find("enemy player1"), std::string::npos) << hunted;
+
+    // His power full, he is back where he died, with health, and the death world's bodies are gone.
+    const std::string back = Between(played, "\nback", "\nlisted");
+    EXPECT_NE(played.find("monsters: the death walk succeeded"), std::string::npos) << Tail(played);
+    EXPECT_NE(played.find("monsters: the player is back from the death world"), std::string::npos) << Tail(played);
+    Place returned;
+    ASSERT_TRUE(OriginAfter(back, "", "player1: ", returned)) << back;
+    EXPECT_NEAR(returned.x, died.x, 1.0f) << back;
+    EXPECT_NEAR(returned.y, died.y, 1.0f) << back;
+    EXPECT_GT(HealthAfter(played, "back"), 0) << back;
+    EXPECT_EQ(back.find(" hidden"), std::string::npos) << back;
+    EXPECT_EQ(back.find(": wqDeathWalkProxy origin"), std::string::npos) << back;
+    EXPECT_EQ(played.substr(0, played.find("\nlisted")).find(MAP_SHUTDOWN), std::string::npos)
+        << "the map ended before the quit";
+    EXPECT_EQ(played.find("WARNING"), std::string::npos) << Tail(played);
+}
+
+// A final death ends the map for the restart menu: on the monsters map the walk's abyss, on a map without a death
+// world any death.
+struct finalDeath_t {
+    const char* name;
+    const char* map;
+    std::string commands;
+    bool deathWalk;
+};
+
+class GameProcessFinalDeath : public testing::TestWithParam<finalDeath_t> {};
+
+TEST_P(GameProcessFinalDeath, EndsTheMapForTheRestartMenu) {
+    const finalDeath_t& c = GetParam();
+    const EngineRun run = RunOn(c.map, "final_death_test.cfg",
+                                Wait(30) + "kill\n" + Wait(INTO_THE_WORLD_FRAMES) + "echo walking\n" +
+                                    "entityState player1\n" + c.commands + "echo dying\n" + Wait(RESTART_FRAMES) +
+                                    "echo ended\nquit\n");
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    const std::string walking = Between(run.output, "\nwalking", "\ndying");
+    ASSERT_FALSE(walking.empty()) << Tail(run.output);
+    Place place;
+    const bool listed = OriginAfter(walking, "", "player1: ", place);
+    EXPECT_EQ(listed && InTheDeathWorld(place), c.deathWalk) << walking;
+    const std::string dying = Between(run.output, "\ndying", "\nended");
+    EXPECT_NE(dying.find(MAP_SHUTDOWN), std::string::npos) << "the map did not end within " << RESTART_FRAMES
+                                                            << " frames:\n" << Tail(run.output);
+    EXPECT_EQ(run.output.find("monsters: the player is back from the death world"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deaths, GameProcessFinalDeath,
+    testing::Values(finalDeath_t{"theMonstersDeathWorldsAbyss", "monsters", std::string(INTO_THE_ABYSS) + "\n", true},
+                    finalDeath_t{"aDeathOnTheWorldMap", "world", "", false}),
+    [](const testing::TestParamInfo<finalDeath_t>& info) { return std::string(info.param.name); });
+
+}  // namespace
