@@ -1,9 +1,10 @@
 // The death walk on the monsters map, in the engine with the real game
-// module: a killed player leaves his body where he fell, wakes in the map's
-// death world, is hunted by its wraiths, gathers power and comes back where
-// he died with health. A walk that ends in the death world's abyss is the
-// final death, and so is any death on a map without a death world: both end
-// the map for the restart menu. Limits are game frames at the fixed tic.
+// module: a killed player leaves his body behind, wakes in the map's death
+// world, is hunted by its wraiths, gathers power and comes back with health
+// where he died, or, dying in a safe resurrection volume, at its target. A
+// walk that ends in the death world's abyss is the final death, and so is
+// any death on a map without a death world: both end the map for the restart
+// menu. Limits are game frames at the fixed tic.
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,32 @@ bool InTheDeathWorld(const Place& place) {
            place.y < DEATH_WORLD_NORTH;
 }
 
-TEST(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWhereHeDiedWithHealth) {
-    const std::string commands = Wait(30) + "echo alive\nentityState player1\nkill\n" + Wait(10) +
+// Where the player dies, and where he comes back: where he fell, or, on the monsters map's passage exit, in its safe
+// resurrection volume, at the volume's target south of it.
+struct deathPlace_t {
+    const char* name;
+    const char* placeOfDeath;  // a command putting him there, or empty: the player start
+    bool safeVolume;
+};
+
+// The target of the safe resurrection volume on the passage exit.
+constexpr float SAFE_SPOT_X = 1280.0f;
+constexpr float SAFE_SPOT_Y = 1088.0f;
+
+class GameProcessDeathWalk : public testing::TestWithParam<deathPlace_t> {};
+
+TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHealth) {
+    const deathPlace_t& c = GetParam();
+    // The map's monsters leave him alone: what they do to a living player is not the death walk's.
+    const std::string commands = "notarget\n" + Wait(30) + c.placeOfDeath + Wait(10) +
+                                 "echo alive\nentityState player1\nkill\n" +
+                                 Wait(10) +
                                  "echo fallen\nentityState player1\nentityState wqDeathProxy_*\n" +
                                  Wait(INTO_THE_WORLD_FRAMES) +
                                  "echo woke\nentityState player1\nentityState wqDeathWalkProxy_*\n" +
                                  Wait(FIRST_WRAITH_FRAMES) + "echo hunted\nentityState wqDeathWraith_*\n" +
-                                 Wait(BACK_FRAMES) + "echo back\nentityState player1\nentityState wqDeathWalkProxy_*\n" +
+                                 Wait(BACK_FRAMES) +
+                                 "echo back\nentityState player1\nentityState wqDeathWalkProxy_*\n" +
                                  "echo listed\nquit\n";
     const EngineRun run = RunOn("monsters", "death_walk_test.cfg", commands);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
@@ -70,14 +90,16 @@ TEST(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWhereHeDie
 
     Place died;
     ASSERT_TRUE(OriginAfter(played, "\nalive", "player1: ", died)) << Tail(played);
-    // The body stays where he fell while he is hidden on his way.
+    // He is hidden on his way, and his body stays behind.
     const std::string fallen = Between(played, "\nfallen", "\nwoke");
     EXPECT_NE(fallen.find("player1: wqPlayer origin"), std::string::npos) << fallen;
     EXPECT_NE(fallen.find(" hidden"), std::string::npos) << "the player is not seen on his way: " << fallen;
+    // The body lies where he will come back: where he fell, or at the safe volume's target.
+    const Place comeBack = c.safeVolume ? Place{SAFE_SPOT_X, SAFE_SPOT_Y, 0.0f} : died;
     Place body;
     ASSERT_TRUE(OriginAfter(fallen, "", "wqDeathProxy_", body)) << "no body stayed: " << fallen;
-    EXPECT_NEAR(body.x, died.x, 48.0f) << fallen;
-    EXPECT_NEAR(body.y, died.y, 48.0f) << fallen;
+    EXPECT_NEAR(body.x, comeBack.x, 48.0f) << fallen;
+    EXPECT_NEAR(body.y, comeBack.y, 48.0f) << fallen;
     EXPECT_NE(fallen.find(": wqDeathProxy origin"), std::string::npos) << fallen;
 
     // He wakes in the death world with at least the death world's health, his body floating over its middle.
@@ -107,8 +129,8 @@ TEST(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWhereHeDie
     EXPECT_NE(played.find("monsters: the player is back from the death world"), std::string::npos) << Tail(played);
     Place returned;
     ASSERT_TRUE(OriginAfter(back, "", "player1: ", returned)) << back;
-    EXPECT_NEAR(returned.x, died.x, 1.0f) << back;
-    EXPECT_NEAR(returned.y, died.y, 1.0f) << back;
+    EXPECT_NEAR(returned.x, comeBack.x, 1.0f) << back;
+    EXPECT_NEAR(returned.y, comeBack.y, 1.0f) << back;
     EXPECT_GT(HealthAfter(played, "back"), 0) << back;
     EXPECT_EQ(back.find(" hidden"), std::string::npos) << back;
     EXPECT_EQ(back.find(": wqDeathWalkProxy origin"), std::string::npos) << back;
@@ -116,6 +138,12 @@ TEST(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWhereHeDie
         << "the map ended before the quit";
     EXPECT_EQ(played.find("WARNING"), std::string::npos) << Tail(played);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, GameProcessDeathWalk,
+    testing::Values(deathPlace_t{"whereHeFell", "", false},
+                    deathPlace_t{"onThePassageExitsSafeVolume", "setviewpos 1216 1280 70 0\n", true}),
+    [](const testing::TestParamInfo<deathPlace_t>& info) { return std::string(info.param.name); });
 
 // A final death ends the map for the restart menu: on the monsters map the walk's abyss, on a map without a death
 // world any death.

@@ -413,7 +413,8 @@ TEST_F(GameFightsReplay, TheSameFightPlaysTheSameLookByLook) {
 
 // A monster that has killed the player lets the body be: it drops him as its enemy and strikes no more. Most classes'
 // own frame lets go of a dead enemy; the crawler's never looks, so there its hunt has to see to it. The player is
-// not made unhurtable here, and his death is kept from ending the game, which would close the map.
+// not made unhurtable here, and his death is kept from ending the game, which would close the map; the server names
+// no death-walk map, so the death is final even on the monsters map, which holds a death world.
 const char* const KILLERS[] = {"monster_crawler", "monster_demo_hunter", "monster_demo_keeper"};
 
 // Looks the body is watched for once the player has died: 5 game seconds.
@@ -425,7 +426,7 @@ protected:
 };
 
 TEST_P(GameFightsAfterDeath, TheMonsterLetsThePlayerItKilledBe) {
-    ASSERT_TRUE(StartOnTheMap({"+set", "g_testDeath", "1"})) << NoHeader();
+    ASSERT_TRUE(StartOnTheMap({"+set", "g_testDeath", "1", "+sets", "deathwalkmap", "0"})) << NoHeader();
     Look look = See("exec fight_setup.cfg\n");
     for (int i = 0; i < MAX_LOOKS && look.answered && look.player.health > 0; i++) {
         look = See();

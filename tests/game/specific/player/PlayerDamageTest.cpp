@@ -374,6 +374,8 @@ class GamePlayerDeathWalkMap : public GamePlayerDamage, public testing::WithPara
 
 TEST_P(GamePlayerDeathWalkMap, TheServerOrElseTheMapsWorldspawnNamesTheDeathWalkMap) {
     const deathWalkMapCase_t& c = GetParam();
+    player->inventory.requirementFlags |= wqInventory::REQUIRES_DEATHWALK;
+    gameLocal.serverInfo.Delete("deathwalkmap");
     if (c.server != nullptr) {
         gameLocal.serverInfo.Set("deathwalkmap", c.server);
     }
