@@ -384,7 +384,10 @@ TEST_P(GamePlayerDeathWalkMap, TheServerOrElseTheMapsWorldspawnNamesTheDeathWalk
         gameLocal.worldEntity->spawnArgs.Set("deathwalkmap", c.world);
     }
     player->Killed(nullptr, nullptr, 100, vec3Zero, -1);
-    EXPECT_EQ(player->IsDeathWalking(), c.deathWalk);
+    EXPECT_EQ(player->IsDeathWalking(), c.deathWalk)
+        << "server " << gameLocal.serverInfo.GetString("deathwalkmap", "-") << ", worldspawn "
+        << gameLocal.worldEntity->spawnArgs.GetString("deathwalkmap", "-") << ", multiplayer "
+        << gameLocal.isMultiplayer << ", dead flag " << player->ScriptFlag(zkPlayer::AI_DEAD);
     EXPECT_EQ(player->finalDeath, !c.deathWalk);
 }
 
