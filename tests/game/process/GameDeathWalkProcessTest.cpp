@@ -1,7 +1,8 @@
 // The death walk on the monsters map, in the engine with the real game
 // module: a killed player leaves his body behind, wakes in the map's death
 // world, is hunted by its wraiths, gathers power and comes back with health
-// where he died, or, dying in a safe resurrection volume, at its target. A
+// where he died, or, dying in a safe resurrection volume, at its target; a
+// walk saved in the death world and loaded goes on to the same end. A
 // walk that ends in the death world's abyss is the final death, and so is
 // any death on a map without a death world: both end the map for the restart
 // menu. Limits are game frames at the fixed tic.
@@ -180,5 +181,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(finalDeath_t{"theMonstersDeathWorldsAbyss", "monsters", std::string(INTO_THE_ABYSS) + "\n", true},
                     finalDeath_t{"aDeathOnTheWorldMap", "world", "", false}),
     [](const testing::TestParamInfo<finalDeath_t>& info) { return std::string(info.param.name); });
+
+// A death walk saved in the death world and loaded goes on there: the power keeps coming and the player comes back
+// where he died.
+TEST(GameProcessDeathWalkSaved, ALoadedDeathWalkGoesOnAndBringsThePlayerBack) {
+    const std::string commands = "notarget\n" + Wait(30) + "echo alive\nentityState player1\nkill\n" +
+                                 Wait(INTO_THE_WORLD_FRAMES + FIRST_WRAITH_FRAMES) +
+                                 "saveGame death_walk\nloadGame death_walk\n" + Wait(10) +
+                                 "echo restored\nentityState player1\n" + Wait(BACK_FRAMES) +
+                                 "echo back\nentityState player1\necho listed\nquit\n";
+    const EngineRun run = RunOn("monsters", "death_walk_saved_test.cfg", commands);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    Place died;
+    ASSERT_TRUE(OriginAfter(run.output, "\nalive", "player1: ", died)) << Tail(run.output);
+    Place loaded;
+    ASSERT_TRUE(OriginAfter(run.output, "\nrestored", "player1: ", loaded)) << Tail(run.output);
+    EXPECT_TRUE(InTheDeathWorld(loaded)) << Between(run.output, "\nrestored", "\nback");
+    const std::string afterLoad = After(run.output, "\nrestored");
+    EXPECT_NE(afterLoad.find("monsters: the player is back from the death world"), std::string::npos)
+        << Tail(afterLoad);
+    Place back;
+    ASSERT_TRUE(OriginAfter(run.output, "\nback", "player1: ", back)) << Tail(run.output);
+    EXPECT_NEAR(back.x, died.x, 1.0f) << Between(run.output, "\nback", "\nlisted");
+    EXPECT_NEAR(back.y, died.y, 1.0f) << Between(run.output, "\nback", "\nlisted");
+    EXPECT_GT(HealthAfter(run.output, "back"), 0) << Between(run.output, "\nback", "\nlisted");
+    EXPECT_EQ(After(run.output, "\nalive").find("WARNING"), std::string::npos) << Tail(run.output);
+}
 
 }  // namespace
