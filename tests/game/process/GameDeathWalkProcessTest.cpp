@@ -84,8 +84,7 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
                                  "echo back\nentityState player1\nentityState wqDeathWalkProxy_*\n" +
                                  "echo listed\nquit\n";
     const EngineRun run = RunOn("monsters", "death_walk_test.cfg", commands);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string played = After(run.output, "\nalive");
     ASSERT_FALSE(played.empty()) << Tail(run.output);
 
@@ -163,8 +162,7 @@ TEST_P(GameProcessFinalDeath, EndsTheMapForTheRestartMenu) {
                                 Wait(30) + "kill\n" + Wait(INTO_THE_WORLD_FRAMES) + "echo walking\n" +
                                     "entityState player1\n" + c.commands + "echo dying\n" + Wait(RESTART_FRAMES) +
                                     "echo ended\nquit\n");
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string walking = Between(run.output, "\nwalking", "\ndying");
     ASSERT_FALSE(walking.empty()) << Tail(run.output);
     Place place;
@@ -191,8 +189,7 @@ TEST(GameProcessDeathWalkSaved, ALoadedDeathWalkGoesOnAndBringsThePlayerBack) {
                                  "echo restored\nentityState player1\n" + Wait(BACK_FRAMES) +
                                  "echo back\nentityState player1\necho listed\nquit\n";
     const EngineRun run = RunOn("monsters", "death_walk_saved_test.cfg", commands);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
     Place died;
     ASSERT_TRUE(OriginAfter(run.output, "\nalive", "player1: ", died)) << Tail(run.output);
     Place loaded;
