@@ -140,7 +140,7 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Places, GameProcessDeathWalk,
+    GameProcessDeathWalkPlaces, GameProcessDeathWalk,
     testing::Values(deathPlace_t{"whereHeFell", "", false},
                     deathPlace_t{"onThePassageExitsSafeVolume", "setviewpos 1216 1280 70 0\n", true}),
     [](const testing::TestParamInfo<deathPlace_t>& info) { return std::string(info.param.name); });
@@ -175,7 +175,7 @@ TEST_P(GameProcessFinalDeath, EndsTheMapForTheRestartMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Deaths, GameProcessFinalDeath,
+    GameProcessFinalDeaths, GameProcessFinalDeath,
     testing::Values(finalDeath_t{"theMonstersDeathWorldsAbyss", "monsters", std::string(INTO_THE_ABYSS) + "\n", true},
                     finalDeath_t{"aDeathOnTheWorldMap", "world", "", false}),
     [](const testing::TestParamInfo<finalDeath_t>& info) { return std::string(info.param.name); });
