@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "framework/TraceResult.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
@@ -265,7 +266,8 @@ zkProjectile* wqHunterSimple::LaunchProjectile(const char* jointName, zkEntity* 
     }
     const zkDict* shot = projectileDef;
     const float spread = DefOrOwn(shot, spawnArgs, "projectile_spread", "0", true);
-    const int count = static_cast<int>(DefOrOwn(shot, spawnArgs, "num_projectiles", "1", true));
+    // A count that is no number launches as a zero count does.
+    const int count = TruncateToInt(DefOrOwn(shot, spawnArgs, "num_projectiles", "1", true));
     zkVec3 muzzle;
     zkProjectile* last = PrepareLaunch(jointName, target, muzzle);
     zkVec3 dir;

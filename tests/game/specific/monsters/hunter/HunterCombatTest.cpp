@@ -333,6 +333,21 @@ TEST_F(HunterCombat, TheConeHoldsTheAimExceptOnWalls) {
     }
 }
 
+// The count is read as a number: two launch two, and one that is no number launches as a zero count does.
+TEST_F(HunterCombat, AProjectileCountThatIsNoNumberLaunchesAsAZeroCountDoes) {
+    zkActor* foe = SpawnVictim(zkVec3(400, 500, 1));
+    const auto madeBy = [&](const char* count, float y) {
+        wqHunterSimple* hunter = SpawnHunter(zkVec3(0, y, 1), {{"num_projectiles", count}});
+        hunter->SetEnemy(foe);
+        const size_t before = LiveProjectiles().size();
+        hunter->LaunchProjectile("eye", foe, false, nullptr);
+        return LiveProjectiles().size() - before;
+    };
+    EXPECT_EQ(madeBy("2", 500), 2u);
+    const size_t zero = madeBy("0", 300);
+    EXPECT_EQ(madeBy("nan", 100), zero);
+}
+
 TEST_F(HunterCombat, NoProjectileWarnsAndTheDeadLaunchNothingQuietly) {
     wqHunterSimple* unarmed = SpawnHunter(zkVec3(0, 500, 1), {{"def_projectile", ""}});
     zkActor* foe = SpawnVictim(zkVec3(400, 500, 1));
