@@ -542,9 +542,19 @@ TEST_F(AFPersistence, ASnapshotAxisThatIsNoUnitRotationChangesNothing) {
         receiver->af.Activate();
         Step(1, &receiver->af);
         const zkVec3 after = receiver->af.GetBody(2)->current->worldOrigin;
-        EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z)) << c.what;
+        EXPECT_TRUE(AllFinite({after.x, after.y, after.z})) << c.what;
     }
     delete receiver;
+}
+
+// A snapshot pose for the six bodies of the figure: each where it stands (kept in `before`) moved 3 along y, with
+// the identity axis.
+void PoseEveryBodyMoved(const zkPhysics_AF& figure, zkVec3* before, zkVec3* origins, zkCQuat* axes) {
+    for (int b = 0; b < 6; b++) {
+        before[b] = figure.GetBody(b)->current->worldOrigin;
+        origins[b] = before[b] + zkVec3(0, 3, 0);
+        axes[b] = zkCQuat(0, 0, 0);
+    }
 }
 
 // A body's place far past the world's bound is still a place: the figure takes
@@ -566,19 +576,9 @@ TEST_F(AFPersistence, ASnapshotPlaceBeyondTheSnapshotBoundChangesNothingAndAFarO
         zkVec3 before[6];
         zkVec3 origins[6];
         zkCQuat axes[6];
-        for (int b = 0; b < 6; b++) {
-            before[b] = receiver->af.GetBody(b)->current->worldOrigin;
-            origins[b] = before[b] + zkVec3(0, 3, 0);
-            axes[b] = zkCQuat(0, 0, 0);
-        }
+        PoseEveryBodyMoved(receiver->af, before, origins, axes);
         origins[4] = before[4] + c.shift;
-        Message delta;
-        zkBitMsgDelta writer;
-        writer.InitWriting(nullptr, nullptr, &delta.msg);
-        WriteCraftedSnapshot(writer, origins, axes, 6);
-        zkBitMsgDelta reader;
-        reader.InitReading(nullptr, nullptr, delta.Rewound());
-        receiver->af.ReadFromSnapshot(reader);
+        ReadRawSnapshot(receiver->af, [&](zkBitMsgDelta& msg) { WriteCraftedSnapshot(msg, origins, axes, 6); });
         for (int b = 0; b < 6; b++) {
             EXPECT_EQ(receiver->af.GetBody(b)->current->worldOrigin, c.accepted ? origins[b] : before[b])
                 << c.what << " body " << b;
@@ -586,7 +586,7 @@ TEST_F(AFPersistence, ASnapshotPlaceBeyondTheSnapshotBoundChangesNothingAndAFarO
         receiver->af.Activate();
         Step(1, &receiver->af);
         const zkVec3 after = receiver->af.GetBody(0)->current->worldOrigin;
-        EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z)) << c.what;
+        EXPECT_TRUE(AllFinite({after.x, after.y, after.z})) << c.what;
     }
     delete receiver;
 }
@@ -636,11 +636,7 @@ TEST_F(AFPersistence, ASnapshotTimerThatIsNoUsableTimeFailsTheSnapshotAndASoundO
         zkVec3 posed[6];
         zkVec3 origins[6];
         zkCQuat axes[6];
-        for (int b = 0; b < 6; b++) {
-            posed[b] = receiver->af.GetBody(b)->current->worldOrigin;
-            origins[b] = posed[b] + zkVec3(0, 3, 0);
-            axes[b] = zkCQuat(0, 0, 0);
-        }
+        PoseEveryBodyMoved(receiver->af, posed, origins, axes);
         const std::string error = SnapshotReadError([&] {
             ReadRawSnapshot(receiver->af, [&](zkBitMsgDelta& msg) {
                 WriteCraftedSnapshot(msg, origins, axes, 6, {-1, c.noMoveTime, c.activateTime});
@@ -665,7 +661,7 @@ TEST_F(AFPersistence, ASnapshotTimerThatIsNoUsableTimeFailsTheSnapshotAndASoundO
         Step(1, &receiver->af);
         EXPECT_GT(ResentTimers(receiver->af).activateTime, woken) << "the frame counts on from the timer";
         const zkVec3 after = receiver->af.GetBody(0)->current->worldOrigin;
-        EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z));
+        EXPECT_TRUE(AllFinite({after.x, after.y, after.z}));
     }
     delete receiver;
 }
