@@ -80,13 +80,10 @@ const char* EntryAt(const zkList<zkStr>& list, int index) {
 }
 
 int WeaponNumForDef(const zkPlayer* player, const char* defName) {
-    for (int n = 1; n < zkInventory::MAX_WEAPONS; n++) {
-        const char* slotDef = player->spawnArgs.GetString(FormatTemp("def_weapon%d", n));
-        if (slotDef[0] != '\0' && zkStr::CompareNoCase(slotDef, defName) == 0) {
-            return n;
-        }
+    if (player == nullptr || !player->IsType(wqPlayer::Type)) {
+        return 0;
     }
-    return 0;
+    return static_cast<const wqPlayer*>(player)->GetWeaponNumForDef(defName);
 }
 
 float AmmoFraction(zkPlayer* player, const char* ammoName) {

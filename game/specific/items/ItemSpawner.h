@@ -37,7 +37,7 @@ namespace wqItemChoice {
 void SplitList(const char* text, zkList<zkStr>& out);
 // The entry, or an empty text past the list's end.
 const char* EntryAt(const zkList<zkStr>& list, int index);
-// The first weapon number 1..15 whose "def_weapon%d" names the def, ignoring case; 0 when none.
+// The game player's weapon number for the def (wqPlayer::GetWeaponNumForDef); 0 for any other player.
 int WeaponNumForDef(const zkPlayer* player, const char* defName);
 // The player's count of the named ammunition over the larger of 1 and its maximum.
 float AmmoFraction(zkPlayer* player, const char* ammoName);

@@ -47,7 +47,8 @@ const char* wqPlayer::GetWeaponDefName(int weaponNum) const {
 }
 
 int wqPlayer::GetWeaponNumForDef(const char* defName) const {
-    if (defName == nullptr) {
+    // An empty name names no weapon, however many slots are empty.
+    if (defName == nullptr || defName[0] == '\0') {
         return 0;
     }
     for (int weaponNum = 1; weaponNum <= zkInventory::LAST_WEAPON; weaponNum++) {

@@ -220,10 +220,11 @@ TEST_F(GamePlayerWeapons, LockingTheIdealWeaponMovesOnAndBadNumbersStopTheGame) 
     EXPECT_EQ(player->idealWeapon, 1);
 }
 
-TEST_F(GamePlayerWeapons, WeaponNumbersAreFoundWithoutRegardToCase) {
+TEST_F(GamePlayerWeapons, WeaponNumbersAreFoundWithoutRegardToCaseAndAnEmptyNameHasNone) {
     EXPECT_EQ(player->GetWeaponNumForDef("WEAPONOBJ_GUN"), 1);
     EXPECT_EQ(player->GetWeaponNumForDef("weaponobj_double"), 2);
     EXPECT_EQ(player->GetWeaponNumForDef("weaponobj_nowhere"), 0);
+    EXPECT_EQ(player->GetWeaponNumForDef(""), 0) << "an empty name is no empty slot's weapon";
     EXPECT_EQ(player->GetWeaponDefName(0), nullptr);
     EXPECT_EQ(player->GetWeaponDefName(16), nullptr);
     EXPECT_STREQ(player->GetWeaponDefName(9), "");
