@@ -183,6 +183,8 @@ public:
     virtual void UpdateWeapon() {}
     virtual zkVec3 GetWeaponLagAngles();
     virtual zkVec3 GetAccelerationOffset();
+    // Records an acceleration of the view at this time for GetAccelerationOffset.
+    void LogAcceleration(const zkVec3& dir);
     virtual void CrashLand(const zkVec3& oldOrigin, const zkVec3& oldVelocity) {
         (void)oldOrigin;
         (void)oldVelocity;
@@ -360,6 +362,7 @@ public:
     zkPlayerIcon playerIcon;
     wqPlayerTeamIcon teamIcon;
     userCommand_t usercmd = {};
+    userCommand_t oldCmd = {};
 
     bool noclip = false;
     bool godmode = false;

@@ -47,6 +47,7 @@ userCommand_t zkPlayer::CurrentUserCommand() const {
 void zkPlayer::TakeUserCommand() {
     oldFlags = usercmd.flags;
     oldButtons = usercmd.buttons;
+    oldCmd = usercmd;
     usercmd = CurrentUserCommand();
     buttonMask &= usercmd.buttons;
     usercmd.buttons &= static_cast<uint8_t>(~buttonMask);

@@ -315,6 +315,11 @@ zkVec3 zkPlayer::GetWeaponLagAngles() {
     return sum;
 }
 
+void zkPlayer::LogAcceleration(const zkVec3& dir) {
+    loggedAccel[currentLoggedAccel & (LOGGED_ACCELERATIONS - 1)] = {gameLocal.time, dir};
+    currentLoggedAccel++;
+}
+
 zkVec3 zkPlayer::GetAccelerationOffset() {
     const zkEntity* carried = GetWeaponEntity();
     if (carried == nullptr || !carried->IsType(wqWeapon::Type)) {

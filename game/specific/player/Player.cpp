@@ -166,9 +166,7 @@ void wqPlayer::Move() {
     UpdateScriptMoveFlags();
     SlideOffActor();
     if (ScriptFlag(AI_JUMP) != 0.0f) {
-        loggedAccel[currentLoggedAccel & (LOGGED_ACCELERATIONS - 1)] = {gameLocal.time,
-                                                                          zkVec3(0.0f, 0.0f, JUMP_BOUNCE_UP)};
-        currentLoggedAccel++;
+        LogAcceleration(zkVec3(0.0f, 0.0f, JUMP_BOUNCE_UP));
     }
     const zkVec3& velocity = physicsObj.GetLinearVelocity();
     xyspeed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);

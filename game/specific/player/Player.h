@@ -632,6 +632,8 @@ protected:
     // The entity the player stands on; null in the air.
     const zkEntity* GroundEntity() const;
     void UpdateLighterHeat();
+    // Logs a change of the forward or right move against the previous command for the weapon bob.
+    void LogMoveChange();
     void ZoomButtonChanged();
     zkAngles SmoothRemoteAngles(const zkAngles& angles);
     // On a client, whether the model is drawn from the view's smoothed place (an unbound player, once

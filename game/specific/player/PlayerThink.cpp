@@ -42,6 +42,7 @@ void wqPlayer::Think() {
         usercmd.rightmove = 0;
         usercmd.upmove = 0;
     }
+    LogMoveChange();
     if (((usercmd.buttons ^ oldButtons) & BUTTON_MLOOK) != 0) {
         centerView.Init(static_cast<float>(gameLocal.time), static_cast<float>(VIEW_BLEND_MS), viewAngles.pitch, 0.0f);
     }
@@ -108,6 +109,15 @@ void wqPlayer::Think() {
     }
     if (g_showEnemies.GetBool()) {
         ShowEnemies();
+    }
+}
+
+void wqPlayer::LogMoveChange() {
+    const int forwardChange = usercmd.forwardmove - oldCmd.forwardmove;
+    const int rightChange = usercmd.rightmove - oldCmd.rightmove;
+    if (forwardChange != 0 || rightChange != 0) {
+        // In the player's own frame: x forward, y to the left.
+        LogAcceleration(zkVec3(static_cast<float>(forwardChange), static_cast<float>(-rightChange), 0.0f));
     }
 }
 

@@ -184,6 +184,29 @@ TEST_F(GamePlayerCourse, AJumpLogsAnUpwardAccelerationForTheWeaponBounce) {
     EXPECT_EQ(logged.dir, zkVec3(0, 0, 200));
 }
 
+TEST_F(GamePlayerCourse, ChangingTheForwardOrRightMoveLogsTheChangeForTheWeaponBob) {
+    Land();
+    struct step_t {
+        int forward, right;
+        bool logs;
+        zkVec3 dir;  // x forward, y to the left
+    };
+    const step_t steps[] = {
+        {127, 0, true, zkVec3(127, 0, 0)},   {127, 0, false, vec3Zero},         {127, 64, true, zkVec3(0, -64, 0)},
+        {0, -64, true, zkVec3(-127, 128, 0)}, {0, -64, false, vec3Zero},
+    };
+    for (const step_t& step : steps) {
+        const int before = player->currentLoggedAccel;
+        Frame(Command(step.forward, step.right));
+        ASSERT_EQ(player->currentLoggedAccel, before + (step.logs ? 1 : 0)) << step.forward << " " << step.right;
+        if (step.logs) {
+            const zkPlayer::loggedAccel_t& logged = player->loggedAccel[before & (zkPlayer::LOGGED_ACCELERATIONS - 1)];
+            EXPECT_EQ(logged.time, gameLocal.time);
+            EXPECT_EQ(logged.dir, step.dir) << step.forward << " " << step.right;
+        }
+    }
+}
+
 TEST_F(GamePlayerCourse, OnlyForceFieldsAndDeathWraithsMoveThePlayerByImpulse) {
     Land();
     const zkVec3 before = player->physicsObj.GetLinearVelocity();
