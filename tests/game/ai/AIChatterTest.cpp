@@ -3,8 +3,11 @@
 
 #include <cmath>
 
+#include "game/player/Player.h"
 #include "game/world/SmokeParticles.h"
+#include "tests/game/MapLogicFixture.h"
 #include "tests/game/ai/AICombatFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
@@ -226,6 +229,27 @@ TEST_F(AIChatter, ACinematicStepsThroughItsAnimationsThenHidesAndFiresItsTargets
     stays->AdvanceCinematic();
     EXPECT_EQ(stays->currentCinematic, 0);
     EXPECT_FALSE(stays->IsHidden());
+}
+
+// The sequence's end hands on to what the AI targets, in the local player's name, and only at the end.
+TEST_F(AIChatter, TheCinematicsEndActivatesItsTargetsWithTheLocalPlayer) {
+    const playertest::PlayerCVarDefaults playerDefaults;
+    gameLocal.SpawnPlayer(0);
+    const zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    zkDict targetArgs;
+    targetArgs.Set("name", "after_cinematic");
+    ASSERT_NE(gameLocal.SpawnEntityType(RecordingTarget::Type, &targetArgs), nullptr);
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f,
+                               {{"num_cinematics", "1"}, {"anim1", "idle"}, {"target", "after_cinematic"}});
+    Frames(1);
+    mapLogicActivations.clear();
+    ai->Activate(nullptr);
+    EXPECT_EQ(ai->currentCinematic, 1);
+    EXPECT_TRUE(mapLogicActivations.empty()) << "a step of the sequence fires nothing";
+    ai->AdvanceCinematic();
+    EXPECT_EQ(ai->currentCinematic, 0);
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"after_cinematic by " + std::string(player->GetName())});
 }
 
 }  // namespace
