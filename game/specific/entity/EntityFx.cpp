@@ -460,8 +460,12 @@ void wqEntityFx::EnterDormancy() {
     SetEarliestTriggerTime(-1);
 }
 
+// The woken run replaces the one that slept, and so does its end: the end that run had posted would cut the new
+// one short and, for an effect that restarts itself, set off a second round of restarts beside the first, one
+// more each time the player comes back.
 void wqEntityFx::LeaveDormancy() {
     if (GetRunStart() > 0) {
+        CancelEvents(&EV_FxKill);
         StartEffect(this);
     }
 }

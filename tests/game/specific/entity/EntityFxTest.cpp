@@ -226,6 +226,43 @@ TEST_F(GameFxTest, DormancyCleansUpAndWakingStartsTheEffectAgain) {
     EXPECT_EQ(renderWorld.lightDefs.count(light + 1), 0u) << "hiding cleans up";
 }
 
+// A glow the player walked away from sleeps and wakes again when he comes back, as often as he comes and goes.
+TEST_F(GameFxTest, AWokenEffectRunsToItsOwnEndAndKeepsOneRoundOfRestarts) {
+    wqEntityFx* once = SpawnFx({{"fx", "fx/glow"}, {"start", "1"}});
+    RunUntil(gameLocal.time + 96);
+    once->EnterDormancy();
+    Frame();
+    once->LeaveDormancy();
+    const int woken = gameLocal.time;
+    ASSERT_TRUE(once->IsRunning());
+    RunUntil(woken + 200 - 16);
+    EXPECT_TRUE(once->IsRunning()) << "the end the sleeping run had posted does not cut the woken one short";
+    RunUntil(woken + 200 + 16);
+    EXPECT_FALSE(once->IsRunning());
+
+    wqEntityFx* glow = SpawnFx({{"fx", "fx/glow"}, {"start", "1"}, {"restart", "1"}});
+    const auto pending = [glow] { return zkEvent::NumQueuedEvents(glow, &EV_FxKill) + QueuedActivations(glow); };
+    for (int trip = 0; trip < 3; trip++) {
+        SCOPED_TRACE(trip);
+        while (!glow->IsRunning()) {
+            Frame();
+        }
+        glow->EnterDormancy();
+        Frame();
+        glow->LeaveDormancy();
+        EXPECT_EQ(pending(), 1) << "one end posted for the one run";
+    }
+    const int back = gameLocal.time;
+    int runs = 0;
+    while (gameLocal.time < back + 3000) {
+        const bool wasRunning = glow->IsRunning();
+        Frame();
+        ASSERT_LE(pending(), 1) << "a second round of restarts beside the first";
+        runs += !wasRunning && glow->IsRunning() ? 1 : 0;
+    }
+    EXPECT_GE(runs, 2) << "and that round goes on";
+}
+
 TEST_F(GameFxTest, ActionsArePlacedByTheirAxisKindAndLightsTurnItForRendering) {
     wqEntityFx* fx = SpawnFx({{"fx", "fx/axes"}, {"triggered", "1"}, {"origin", "100 0 0"}, {"angle", "90"}});
     const zkMat3 own = fx->GetPhysics()->GetAxis();
