@@ -9,6 +9,17 @@ fx fx/demo_glow {
     }
 }
 
+// An energy node's glow while it is lit: the hall glow's light, steady, for as
+// long as the node keeps it (the node removes it once drained); a day of play
+// stands for "until then".
+fx fx/demo_node_glow {
+    {
+        name "glow"
+        duration 86400
+        light "lights/demo_round", 0.3, 0.2, 0.1, 24
+    }
+}
+
 // The autocannon's vent: a second of steam from each rear nozzle once the
 // barrel runs hot.
 fx fx/demo_vent {
