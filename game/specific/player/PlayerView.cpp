@@ -17,6 +17,9 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/world/SpringAndCorona.h"
+#include "renderer/material/ContentsFlags.h"
+#include "renderer/material/Material.h"
 #include "renderer/RenderSystem.h"
 #include "sound/SoundWorld.h"
 #include "ui/UserInterface.h"
@@ -33,6 +36,8 @@ constexpr float BLUR_LATER_ALPHA = 0.2f;
 constexpr float LAGOMETER_X = 10.0f;
 constexpr float LAGOMETER_Y = 380.0f;
 constexpr float LAGOMETER_SIZE = 64.0f;
+// The sun corona's size on the 640 x 480 screen at scale 1.
+constexpr float CORONA_SIZE = 128.0f;
 constexpr int NO_MATERIAL = -1;
 constexpr int NETWORKED_BLOBS = 2;
 
@@ -158,17 +163,21 @@ void wqPlayerView::StartDirectionalBlob(const zkVec3& dir, const zkDict* damageD
 
 bool wqPlayerView::ProjectDamageOrigin(float& x, float& y) const {
     const renderViewParms_t* renderView = player != nullptr ? player->renderView : nullptr;
-    if (renderView == nullptr || renderView->fov_horizontal <= 0.0f || renderView->fov_y <= 0.0f) {
+    return renderView != nullptr && ProjectPoint(*renderView, damageOrigin, x, y);
+}
+
+bool wqPlayerView::ProjectPoint(const renderViewParms_t& view, const zkVec3& point, float& x, float& y) {
+    if (view.fov_horizontal <= 0.0f || view.fov_y <= 0.0f) {
         return false;
     }
-    const zkVec3 local = (damageOrigin - renderView->viewOrigin) * renderView->viewAxis.Transpose();
+    const zkVec3 local = (point - view.viewOrigin) * view.viewAxis.Transpose();
     if (local.x <= 0.0f) {
         return false;
     }
-    const float halfX = std::tan(renderView->fov_horizontal * 0.5f * 3.14159265f / 180.0f);
-    const float halfY = std::tan(renderView->fov_y * 0.5f * 3.14159265f / 180.0f);
-    const float width = static_cast<float>(std::max(1, renderView->width));
-    const float height = static_cast<float>(std::max(1, renderView->height));
+    const float halfX = std::tan(view.fov_horizontal * 0.5f * 3.14159265f / 180.0f);
+    const float halfY = std::tan(view.fov_y * 0.5f * 3.14159265f / 180.0f);
+    const float width = static_cast<float>(std::max(1, view.width));
+    const float height = static_cast<float>(std::max(1, view.height));
     const float viewX = (1.0f - local.y / (local.x * halfX)) * 0.5f * width;
     const float viewY = (1.0f - local.z / (local.x * halfY)) * 0.5f * height;
     x = zkRenderSystem::SCREEN_WIDTH / width * viewX;
@@ -249,6 +258,7 @@ void wqPlayerView::RenderPlayerView(zkUserInterface* hud) {
         } else {
             SingleView(hud, renderView);
         }
+        DrawSunCorona(renderView);
         ScreenFade();
         if (letterbox) {
             renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
@@ -294,6 +304,39 @@ void wqPlayerView::SingleView(zkUserInterface* hud, const renderViewParms_t* ren
         DrawVignette();
     }
     DrawTestPostProcess();
+}
+
+// The glow sits where the sun shows, its size the corona's scale times CORONA_SIZE, brightest when the view looks
+// straight at the sun. Anything solid on the line to the sun hides it, but the sky's surfaces, which take no impacts,
+// are open.
+void wqPlayerView::DrawSunCorona(const renderViewParms_t* renderView) {
+    const zkEntity* ent = gameLocal.sunCorona;
+    if (renderView == nullptr || ent == nullptr || !ent->IsType(wqSunCorona::Type)) {
+        return;
+    }
+    const auto* corona = static_cast<const wqSunCorona*>(ent);
+    if (!corona->Glows()) {
+        return;
+    }
+    const zkVec3 toSun = -corona->GetSunVector();
+    const float facing = toSun * renderView->viewAxis[0];
+    const zkVec3 sun = renderView->viewOrigin + toSun * corona->GetSunDistance();
+    float x = 0.0f;
+    float y = 0.0f;
+    if (facing <= 0.0f || !ProjectPoint(*renderView, sun, x, y) || x < 0.0f || x > zkRenderSystem::SCREEN_WIDTH ||
+        y < 0.0f || y > zkRenderSystem::SCREEN_HEIGHT) {
+        return;
+    }
+    traceResult_t trace;
+    gameLocal.clip.Translation(trace, renderView->viewOrigin, sun, nullptr, mat3Identity, CONTENTS_SOLID, player);
+    const zkMaterial* hit = trace.c.material;
+    if (trace.fraction < 1.0f && (hit == nullptr || (hit->GetSurfaceFlags() & SURF_NOIMPACT) == 0)) {
+        return;
+    }
+    const float size = CORONA_SIZE * corona->GetScale();
+    renderSystem->SetColor4(1.0f, 1.0f, 1.0f, facing);
+    renderSystem->DrawStretchPic(x - size * 0.5f, y - size * 0.5f, size, size, 0.0f, 0.0f, 1.0f, 1.0f,
+                                 corona->GetMaterial());
 }
 
 void wqPlayerView::DrawBlobs(int now) {

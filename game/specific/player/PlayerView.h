@@ -74,6 +74,10 @@ private:
     void StartDirectionalBlob(const zkVec3& dir, const zkDict* damageDef, int now);
     // Where the hit shows on the 640 x 480 screen; false when it is behind the view or there is no view.
     bool ProjectDamageOrigin(float& x, float& y) const;
+    // Where the point shows on the 640 x 480 screen in the view; false when it is behind the view.
+    static bool ProjectPoint(const renderViewParms_t& view, const zkVec3& point, float& x, float& y);
+    // The map's sun corona over the scene, when the view faces the sun and the sky between is open.
+    void DrawSunCorona(const renderViewParms_t* renderView);
     void DrawBlobs(int now);
     void DrawOverlay(int now);
     void DrawVignette();

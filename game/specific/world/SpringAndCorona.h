@@ -52,6 +52,9 @@ public:
     float GetScale() const { return scale; }
     const zkVec3& GetSunVector() const { return sunVector; }
     float GetSunDistance() const { return sunDistance; }
+    // Whether there is a glow to draw: a corona material named and a sun direction; without a name the material
+    // is the default one, which is no glow to put over a player's view.
+    bool Glows() const { return spawnArgs.GetString("mtr_corona")[0] != '\0' && sunVector.LengthSqr() > 0.0f; }
 
 private:
     const zkMaterial* material = nullptr;

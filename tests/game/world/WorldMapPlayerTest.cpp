@@ -1,5 +1,6 @@
 // A player on the data set's world map, spawned from its definitions: he
-// wades into the pool of the game's liquid and swims through it.
+// wades into the pool of the game's liquid and swims through it, and a sun
+// corona glows over his view only while no wall stands before the sun.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,11 @@
 #include "game/GameLocal.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/player/PlayerView.h"
 #include "game/specific/world/LiquidSurface.h"
+#include "game/specific/world/SpringAndCorona.h"
 #include "renderer/material/ContentsFlags.h"
+#include "tests/game/support/DrawRecorder.h"
 #include "tests/game/world/DataSetMapPlayerFixture.h"
 
 namespace {
@@ -84,6 +88,36 @@ TEST_F(WorldMapPlayer, APlayerWadesIntoThePoolUpToHisWaistSwimsThroughItAtHalfHi
     EXPECT_NEAR(lastSpeedIn, SWIM_SPEED, 0.5f) << "slowed in the water to half his speed";
     EXPECT_EQ(physics->GetWaterLevel(), WATERLEVEL_NONE);
     EXPECT_NEAR(SidewaysSpeed(), WALK_SPEED, 0.5f) << "out of it he walks at his speed again";
+}
+
+// The map's own corona names no material and never glows. One that does glows over the view of a player looking
+// at its sun 64 units ahead in the room, and not once its sun lies 4096 units off, beyond the room's wall.
+TEST_F(WorldMapPlayer, ASunCoronaGlowsOverThePlayersViewOnlyWhileNoWallStandsBeforeItsSun) {
+    ASSERT_NE(Named<wqSunCorona>("func_sun_corona"), nullptr);
+    ASSERT_EQ(gameLocal.sunCorona, Named<wqSunCorona>("func_sun_corona"));
+    DrawRecorder recorder;
+    zkRenderSystem* previous = renderSystem;
+    renderSystem = &recorder;
+    auto& view = static_cast<wqPlayerView&>(player->playerView);
+    const auto glows = [&recorder, &view]() {
+        recorder.calls.clear();
+        view.RenderPlayerView(nullptr);
+        return recorder.Pics([](const DrawCall& call) { return call.w == 128.0f && call.h == 128.0f; }).size();
+    };
+    EXPECT_EQ(glows(), 0u) << "the map's corona has no glow";
+    const zkVec3 forward = player->GetRenderView()->viewAxis[0];
+    for (const auto& [distance, shown] : {std::pair{"64", true}, std::pair{"4096", false}}) {
+        zkDict keys;
+        keys.Set("name", "test_sun");
+        keys.Set("mtr_corona", "textures/sun");
+        keys.Set("sunVector", (-forward).ToString(6));
+        keys.Set("sunDistance", distance);
+        zkEntity* corona = gameLocal.SpawnEntityType(wqSunCorona::Type, &keys);
+        ASSERT_EQ(gameLocal.sunCorona, corona);
+        EXPECT_EQ(glows(), shown ? 1u : 0u) << "the sun " << distance << " units ahead";
+        delete corona;
+    }
+    renderSystem = previous;
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 // the overlay's end, the vignette's health band, the letterbox bars, the
 // motion blur's crop-capture-uncrop order, recoil, the spirit tint over a
 // suspended overlay, a missing test material, the save round trip and the
-// snapshot a peer sends.
+// snapshot a peer sends, and the map's sun corona over the scene.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -22,57 +23,14 @@
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/world/SpringAndCorona.h"
 #include "renderer/RenderSystem.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
-#include "tests/support/NullRenderSystem.h"
+#include "tests/game/support/DrawRecorder.h"
 
 namespace {
-
-// The game tests' decl manager finds no materials, so draws are told apart by where they go and how.
-struct DrawCall {
-    std::string what;  // "pic", "crop", "capture <image>", "uncrop"
-    const zkMaterial* material = nullptr;
-    float x = 0, y = 0, w = 0, h = 0;
-    float s1 = 0, t1 = 0, s2 = 0, t2 = 0;
-    float r = 0, g = 0, b = 0, a = 0;
-};
-
-class DrawRecorder : public zkNullRenderSystem {
-public:
-    void SetColor4(float red, float green, float blue, float alpha) override {
-        colour[0] = red;
-        colour[1] = green;
-        colour[2] = blue;
-        colour[3] = alpha;
-    }
-    void SetColor(const float* rgba) override { SetColor4(rgba[0], rgba[1], rgba[2], rgba[3]); }
-    void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
-                        const zkMaterial* material) override {
-        calls.push_back({"pic", material, x, y, w, h, s1, t1, s2, t2, colour[0], colour[1], colour[2], colour[3]});
-    }
-    void CropRenderSize(int width, int height, bool, bool) override {
-        calls.push_back({"crop", nullptr, 0, 0, static_cast<float>(width), static_cast<float>(height)});
-    }
-    void CaptureRenderToImage(const char* name) override { calls.push_back({std::string("capture ") + name}); }
-    void UnCrop() override { calls.push_back({"uncrop"}); }
-
-    // The pictures the predicate accepts, in drawing order.
-    template <class Accept>
-    std::vector<DrawCall> Pics(Accept accept) const {
-        std::vector<DrawCall> found;
-        for (const DrawCall& call : calls) {
-            if (call.what == "pic" && accept(call)) {
-                found.push_back(call);
-            }
-        }
-        return found;
-    }
-
-    float colour[4] = {1, 1, 1, 1};
-    std::vector<DrawCall> calls;
-};
 
 class GamePlayerView : public GameWorldTest {
 protected:
@@ -499,6 +457,60 @@ TEST_F(GamePlayerView, AScriptFadeFarLongerThanTheClockStartsAndKeepsTheTime) {
         recorder.Pics([](const DrawCall& call) { return call.w == 640.0f && call.h == 480.0f; });
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_LT(fills[0].a, 0.01f) << "a second into the long fade the view is still nearly clear";
+}
+
+// The map's sun corona over the scene: its glow is centred where the sun shows, its scale times 128 across and as
+// bright as the view faces the sun; it is left out when the sun is behind the view or off the screen, when it names no
+// material and when the view effects are skipped.
+TEST_F(GamePlayerView, TheSunCoronaGlowsWhereTheSunShowsUnlessItFacesAway) {
+    constexpr float DEGREES = 3.14159265f / 180.0f;
+    Render();
+    ASSERT_NE(player->renderView, nullptr);
+    const renderViewParms_t view = *player->renderView;
+    const float halfWidth = std::tan(view.fov_horizontal * 0.5f * DEGREES);
+    struct Case {
+        const char* what;
+        float left;  // degrees of the sun left of the view's forward line
+        bool behind;
+        const char* material;
+        bool skipEffects;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"straight ahead", 0.0f, false, "textures/sun", false, true},
+        {"a little left", 20.0f, false, "textures/sun", false, true},
+        {"behind the view", 0.0f, true, "textures/sun", false, false},
+        {"off the screen's side", 80.0f, false, "textures/sun", false, false},
+        {"without a material", 0.0f, false, "", false, false},
+        {"with the view effects skipped", 0.0f, false, "textures/sun", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zkVec3 toSun = (view.viewAxis[0] * std::cos(c.left * DEGREES) +
+                              view.viewAxis[1] * std::sin(c.left * DEGREES)) * (c.behind ? -1.0f : 1.0f);
+        const std::string sunVector = (-toSun).ToString(6);
+        zkDict coronaKeys;
+        coronaKeys.Set("name", "sun");
+        coronaKeys.Set("mtr_corona", c.material);
+        coronaKeys.Set("sunVector", sunVector.c_str());
+        coronaKeys.Set("sunDistance", "40");
+        coronaKeys.Set("scale", "2");
+        zkEntity* corona = gameLocal.SpawnEntityType(wqSunCorona::Type, &coronaKeys);
+        ASSERT_EQ(gameLocal.sunCorona, corona);
+        g_skipViewEffects.SetBool(c.skipEffects);
+        Render();
+        g_skipViewEffects.SetBool(false);
+        const std::vector<DrawCall> glows =
+            recorder.Pics([](const DrawCall& call) { return call.w == 256.0f && call.h == 256.0f; });
+        ASSERT_EQ(glows.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            const float x = 320.0f * (1.0f - std::tan(c.left * DEGREES) / halfWidth);
+            EXPECT_NEAR(glows[0].x + 128.0f, x, 0.05f);
+            EXPECT_NEAR(glows[0].y + 128.0f, 240.0f, 0.05f);
+            EXPECT_NEAR(glows[0].a, std::cos(c.left * DEGREES), 0.0001f);
+        }
+        delete corona;
+    }
 }
 
 }  // namespace
