@@ -3,15 +3,22 @@
 // bursts, leaving its debris spawner with the shards it threw, while the
 // mine itself stays (hidden) to float back later. The plaster room's tremor,
 // set off with the player in the room, tosses the crate on the room's shelf.
+// The consoles map's egg breaks open seven seconds into play (five before it
+// hatches, two of hatching) and leaves its afterbirth; its egg spawner,
+// triggered, lays an egg that does the same seven seconds later; its
+// gibbable, triggered, bursts and is gone.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DemoEngine.h"
+#include "tests/game/process/ProcessOutput.h"
 
 namespace {
 
@@ -58,6 +65,94 @@ TEST(GameProcessScenery, ThePlasterRoomsTremorTossesTheCrateOnItsShelf) {
         highest = std::max(highest, seen.z);
     }
     EXPECT_GT(highest, still.z + 16.0f) << "the tremor tossed the crate up\n" << processoutput::Tail(run.output);
+}
+
+// One look at the consoles map's eggs: the game time, whether the map's egg and the laid one are there, and how many
+// afterbirths (the eggs' debris spawners) are under way.
+struct EggLook {
+    int timeMs = -1;
+    bool mapEgg = false;
+    bool laidEgg = false;
+    int afterbirths = 0;
+};
+
+EggLook EggLookAfter(const std::string& output, const std::string& marker) {
+    const std::string section = processoutput::Between(output, marker + " \n", "\nlook_");
+    EggLook look;
+    look.mapEgg = section.find("\nmoveable_egg: wqEgg ") != std::string::npos;
+    look.laidEgg = std::regex_search(section, std::regex("\nwqEgg_moveable_egg_\\d+: wqEgg "));
+    const std::regex afterbirth("\nwqDebrisSpawner_debris_mine_demo_\\d+: wqDebrisSpawner ");
+    look.afterbirths = static_cast<int>(
+        std::distance(std::sregex_iterator(section.begin(), section.end(), afterbirth), std::sregex_iterator()));
+    std::smatch time;
+    if (std::regex_search(section, time, std::regex("entities at game time (\\d+)"))) {
+        look.timeMs = std::stoi(time[1]);
+    }
+    return look;
+}
+
+TEST(GameProcessScenery, TheConsolesMapsEggsBreakOpenSevenSecondsAfterTheyAreLaidAndItsGibbableBursts) {
+    // Five seconds before the egg starts to hatch and two of hatching, as its definition gives.
+    constexpr int HATCH_MS = 7000;
+    constexpr int MARGIN_MS = 100;
+    constexpr int LOOKS = 24;
+    const std::string eggs = "entityState moveable_egg\nentityState wqEgg_moveable_egg_*\n"
+                             "entityState wqDebrisSpawner_debris_mine_demo_*\n";
+    std::string commands = "wait 10\necho look_start\n" + eggs + "entityState func_gibbable\n" +
+                           "trigger func_egg_spawner\ntrigger func_gibbable\n" +
+                           "wait 20\necho look_laid\n" + eggs + "entityState func_gibbable\n";
+    for (int look = 0; look < LOOKS; look++) {
+        commands += "wait 30\necho look_" + std::to_string(look) + "\n" + eggs;
+    }
+    DemoEngine demo;
+    demo.engine.WriteFile("base/eggs.cfg", commands + "echo look_end\nquit\n");
+    demo.engine.LeaveOutLoadingPauses();
+    const EngineRun run =
+        demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+wait", "10", "+exec", "eggs.cfg"});
+    ASSERT_TRUE(processoutput::EndedCleanly(run)) << processoutput::Tail(run.output);
+    ASSERT_NE(run.output.find("look_end"), std::string::npos) << processoutput::Tail(run.output);
+
+    const EggLook start = EggLookAfter(run.output, "look_start");
+    const EggLook laid = EggLookAfter(run.output, "look_laid");
+    ASSERT_GE(start.timeMs, 0) << run.output;
+    ASSERT_LT(laid.timeMs, HATCH_MS - MARGIN_MS) << "the looks begin before the map's egg hatches";
+    EXPECT_TRUE(start.mapEgg && !start.laidEgg && start.afterbirths == 0) << run.output;
+    EXPECT_TRUE(laid.mapEgg && laid.laidEgg) << "the triggered spawner lays an egg\n" << run.output;
+    EXPECT_NE(processoutput::Between(run.output, "look_start \n", "\nlook_laid").find("\nfunc_gibbable: wqGibbable "),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(processoutput::Between(run.output, "look_laid \n", "\nlook_0").find("\nfunc_gibbable: wqGibbable "),
+              std::string::npos)
+        << "the triggered gibbable burst and is gone\n" << run.output;
+
+    bool mapEggBroken = false;
+    bool laidEggBroken = false;
+    for (int i = 0; i < LOOKS; i++) {
+        SCOPED_TRACE("look " + std::to_string(i));
+        const EggLook look = EggLookAfter(run.output, "look_" + std::to_string(i));
+        ASSERT_GE(look.timeMs, 0) << run.output;
+        // The map's egg was spawned with the map, before the first look; the laid one between the first two.
+        if (look.timeMs < HATCH_MS - MARGIN_MS) {
+            EXPECT_TRUE(look.mapEgg) << "the map's egg is whole until it hatches, at " << look.timeMs;
+        }
+        if (look.timeMs > laid.timeMs + HATCH_MS + MARGIN_MS) {
+            EXPECT_FALSE(look.mapEgg || look.laidEgg) << "both eggs have broken open by " << look.timeMs;
+        } else if (look.timeMs > HATCH_MS + MARGIN_MS) {
+            EXPECT_FALSE(look.mapEgg) << "the map's egg has broken open by " << look.timeMs;
+        }
+        if (look.timeMs < start.timeMs + HATCH_MS - MARGIN_MS) {
+            EXPECT_TRUE(look.laidEgg) << "the laid egg is whole until it hatches, at " << look.timeMs;
+        }
+        if (!mapEggBroken && !look.mapEgg) {
+            mapEggBroken = true;
+            EXPECT_GE(look.afterbirths, 1) << "the map's egg left its afterbirth, at " << look.timeMs;
+        }
+        if (!laidEggBroken && !look.laidEgg) {
+            laidEggBroken = true;
+            EXPECT_GE(look.afterbirths, 1) << "the laid egg left its afterbirth, at " << look.timeMs;
+        }
+    }
+    EXPECT_TRUE(mapEggBroken && laidEggBroken) << processoutput::Tail(run.output);
 }
 
 }  // namespace
