@@ -6,17 +6,21 @@
 // The consoles map's egg breaks open seven seconds into play (five before it
 // hatches, two of hatching) and leaves its afterbirth; its egg spawner,
 // triggered, lays an egg that does the same seven seconds later; its
-// gibbable, triggered, bursts and is gone.
+// gibbable, triggered, bursts and is gone. The world map's fixed pod, set off
+// beside the player, hides at once, hurts him a quarter of a second later
+// with its burst and is gone.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/process/RunOutput.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 
@@ -153,6 +157,48 @@ TEST(GameProcessScenery, TheConsolesMapsEggsBreakOpenSevenSecondsAfterTheyAreLai
         }
     }
     EXPECT_TRUE(mapEggBroken && laidEggBroken) << processoutput::Tail(run.output);
+}
+
+TEST(GameProcessScenery, TheWorldMapsFixedPodSetOffBesideThePlayerHidesHurtsHimWithItsBurstAndGoes) {
+    float pod[3] = {};
+    ASSERT_EQ(std::sscanf(datasetvalues::MapValue("world", "func_fixed_pod", "origin").c_str(), "%f %f %f", &pod[0],
+                          &pod[1], &pod[2]),
+              3);
+    // 48 units east of the pod, within its burst's 96, facing it, his eyes at 70.
+    const std::string place =
+        "setviewpos " + std::to_string(pod[0] + 48.0f) + " " + std::to_string(pod[1]) + " 70 180\n";
+    const std::string look = "entityState func_fixed_pod\nentityState player1\n";
+    // Looks at once, within the quarter second before the burst, past it and past the pod's half-second end.
+    const std::string commands = place + "wait 10\necho look_before\n" + look + "trigger func_fixed_pod\n" +
+                                 "echo look_set_off\n" + look + "wait 5\necho look_waiting\n" + look +
+                                 "wait 40\necho look_after\n" + look + "echo look_end\nquit\n";
+    DemoEngine demo;
+    demo.engine.WriteFile("base/pod.cfg", commands);
+    demo.engine.LeaveOutLoadingPauses();
+    const EngineRun run =
+        demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "world", "+wait", "10", "+exec", "pod.cfg"});
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_NE(run.output.find("look_end"), std::string::npos) << processoutput::Tail(run.output);
+    const auto section = [&run](const char* from, const char* to) {
+        return processoutput::Between(run.output, std::string(from) + " \n", std::string("\n") + to);
+    };
+    const std::string before = section("look_before", "look_set_off");
+    const std::string setOff = section("look_set_off", "look_waiting");
+    const std::string waiting = section("look_waiting", "look_after");
+    const std::string after = section("look_after", "look_end");
+    const std::regex shown("\nfunc_fixed_pod: wqFixedPod origin \\([^)]*\\) health -?\\d+\n");
+    const std::regex hidden("\nfunc_fixed_pod: wqFixedPod origin \\([^)]*\\) health -?\\d+ hidden\n");
+    EXPECT_TRUE(std::regex_search(before, shown)) << before;
+    EXPECT_TRUE(std::regex_search(setOff, hidden)) << "the burst hides the pod at once\n" << setOff;
+    EXPECT_TRUE(std::regex_search(waiting, hidden)) << waiting;
+    EXPECT_EQ(after.find("func_fixed_pod:"), std::string::npos) << "the pod is gone\n" << after;
+
+    const int healthBefore = processoutput::HealthAfter(run.output, "look_before");
+    ASSERT_GT(healthBefore, 0) << before;
+    EXPECT_EQ(processoutput::HealthAfter(run.output, "look_waiting"), healthBefore) << "the burst hurts a little later";
+    const int healthAfter = processoutput::HealthAfter(run.output, "look_after");
+    EXPECT_LT(healthAfter, healthBefore) << "the burst hurts the player beside the pod\n" << after;
+    EXPECT_GT(healthAfter, 0) << after;
 }
 
 }  // namespace
