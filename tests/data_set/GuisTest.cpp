@@ -574,6 +574,54 @@ TEST_F(DataSetGuis, BothHudsShowNoticesSpiritPowerLighterHeatProgressAndLocation
     }
 }
 
+// Both HUDs put up the game's line (a target's text, a sound's subtitle) where the game places it, or across the
+// screen's middle at its height, from "DisplaySubtitle" until either removing event, and never before it.
+TEST_F(DataSetGuis, BothHudsShowTheGamesLineBetweenItsNamedEvents) {
+    const struct {
+        const char* what;
+        const char* centred;
+        std::vector<const char*> events;
+        const char* shownWindow;  // the window that shows the line, or nullptr for none
+        float x, y;               // its place when shown
+    } cases[] = {
+        {"a centred line", "1", {"DisplaySubtitle"}, "SubtitleCentred", 0, 400},
+        {"a placed line", "0", {"DisplaySubtitle"}, "SubtitleAt", 96, 400},
+        {"a line not yet put up", "1", {}, nullptr, 0, 0},
+        {"a line taken down", "1", {"DisplaySubtitle", "RemoveSubtitle"}, nullptr, 0, 0},
+        {"a line taken down at once", "0", {"DisplaySubtitle", "RemoveSubtitleInstant"}, nullptr, 0, 0},
+        {"a line put up again", "0", {"DisplaySubtitle", "RemoveSubtitle", "DisplaySubtitle"}, "SubtitleAt", 96, 400},
+    };
+    for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
+        for (const auto& c : cases) {
+            TestHost().common.Clear();
+            auto* hud = static_cast<zkUserInterfaceLocal*>(userInterfaceManager->FindGui(path, true, true, false));
+            ASSERT_NE(hud, nullptr) << path;
+            hud->SetStateInt("subtitlex", 96);
+            hud->SetStateInt("subtitley", 400);
+            hud->SetStateString("subtitlecentered", c.centred);
+            hud->SetStateString("subtitletext", "The block in the corner is gone.");
+            hud->SetTime(1000);
+            for (const char* event : c.events) {
+                hud->HandleNamedEvent(event);
+            }
+            hud->Redraw(1000);
+            for (const char* window : {"SubtitleCentred", "SubtitleAt"}) {
+                const bool shown = c.shownWindow != nullptr && std::string(window) == c.shownWindow;
+                EXPECT_EQ(Shows(hud, window), shown) << path << ": " << c.what << ", " << window;
+            }
+            EXPECT_EQ(Warnings(), "") << path << ": " << c.what;
+            if (c.shownWindow == nullptr) {
+                continue;
+            }
+            EXPECT_EQ(Text(hud, c.shownWindow), "The block in the corner is gone.") << path << ": " << c.what;
+            const zkWindow* window = hud->GetDesktop()->FindChildByName(c.shownWindow);
+            ASSERT_NE(window, nullptr) << path;
+            EXPECT_NEAR(window->rect.Value().x, c.x, 0.5f) << path << ": " << c.what;
+            EXPECT_NEAR(window->rect.Value().y, c.y, 0.5f) << path << ": " << c.what;
+        }
+    }
+}
+
 // The ammunition's number turns red while the game says it runs low, and white again once it does not.
 TEST_F(DataSetGuis, BothHudsShowLowAmmunitionInRed) {
     for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
