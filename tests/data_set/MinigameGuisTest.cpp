@@ -52,6 +52,22 @@ protected:
         return command != nullptr ? command : "";
     }
 
+    // Whether the named window and every window above it show, with the state as it stands.
+    static bool Shows(zkUserInterfaceLocal* gui, const char* name) {
+        gui->StateChanged(0, true);
+        const zkWindow* window = gui->GetDesktop()->FindChildByName(name);
+        if (window == nullptr) {
+            ADD_FAILURE() << "no window " << name;
+            return false;
+        }
+        for (const zkWindow* w = window; w != nullptr; w = w->GetParent()) {
+            if (!const_cast<zkWindow*>(w)->visible) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     zkDeclManager* savedDecls = nullptr;
 };
 
@@ -103,6 +119,9 @@ TEST_F(DataSetMinigameGuis, TheTableAndCabinetButtonsSendTheirWordsOnlyWhileTheC
         {"guis/minigames/poker.gui", "Draw", "bcandraw", "draw"},
         {"guis/minigames/poker.gui", "Pick1", "bcanmark1", "mark1"},
         {"guis/minigames/poker.gui", "Pick5", "bcanmark5", "mark5"},
+        {"guis/minigames/poker.gui", "BetUp", "bcanincbet", "incbet"},
+        {"guis/minigames/poker.gui", "BetDown", "bcandecbet", "decbet"},
+        {"guis/minigames/poker.gui", "Restart", "bgameover", "restart"},
         {"guis/minigames/arcade.gui", "Start", "gameover", "guilockplayer ; startgame"},
     };
     for (const auto& c : cases) {
@@ -110,12 +129,66 @@ TEST_F(DataSetMinigameGuis, TheTableAndCabinetButtonsSendTheirWordsOnlyWhileTheC
         zkUserInterfaceLocal* gui = Load(c.gui);
         ASSERT_NE(gui, nullptr) << c.gui;
         EXPECT_EQ(Warnings(), "") << c.gui;
-        gui->SetStateBool(c.offered, false);
+        // Every button of the screen withdrawn: one that shares the place of another answers for itself alone.
+        for (const auto& other : cases) {
+            if (std::string(other.gui) == c.gui) {
+                gui->SetStateBool(other.offered, false);
+            }
+        }
         gui->StateChanged(0, true);
         EXPECT_EQ(ClickOn(gui, c.button), "") << c.gui << " " << c.button << " answers while not offered";
         gui->SetStateBool(c.offered, true);
         gui->StateChanged(0, true);
         EXPECT_NE(ClickOn(gui, c.button).find(c.words), std::string::npos) << c.gui << " " << c.button;
+    }
+}
+
+// The video poker's bet buttons step the bet by one, as the slot machine's do.
+TEST_F(DataSetMinigameGuis, ThePokerBetButtonsStepTheBetByOne) {
+    for (const char* button : {"BetUp", "BetDown"}) {
+        zkUserInterfaceLocal* gui = Load("guis/minigames/poker.gui");
+        ASSERT_NE(gui, nullptr);
+        gui->SetStateBool("bcanincbet", true);
+        gui->SetStateBool("bcandecbet", true);
+        gui->StateChanged(0, true);
+        ClickOn(gui, button);
+        EXPECT_EQ(gui->GetStateInt("increment", "0"), 1) << button;
+    }
+}
+
+// Each card of the video poker shows its suit's letter, and it and its value are red for the red suits (0 and 1)
+// and dark for the others; a card the console has not dealt shows neither.
+TEST_F(DataSetMinigameGuis, ThePokerCardsShowTheirSuitsAndTheRedOnesInRed) {
+    const char* const letters[] = {"H", "D", "C", "S"};
+    for (int card = 1; card <= 5; card++) {
+        for (int suit = 0; suit < 4; suit++) {
+            TestHost().common.Clear();
+            zkUserInterfaceLocal* gui = Load("guis/minigames/poker.gui");
+            ASSERT_NE(gui, nullptr);
+            const std::string player = "Player" + std::to_string(card);
+            gui->SetStateInt((player + "_Visible").c_str(), 1);
+            gui->SetStateInt((player + "_Suit").c_str(), suit);
+            gui->SetStateInt((player + "_Red").c_str(), suit < 2 ? 1 : 0);
+            gui->SetStateString((player + "_Card").c_str(), "Q");
+            for (int other = 0; other < 4; other++) {
+                const std::string window = "Suit" + std::to_string(card) + letters[other];
+                EXPECT_EQ(Shows(gui, window.c_str()), other == suit) << window << " for suit " << suit;
+            }
+            const std::string shownSuit = "Suit" + std::to_string(card) + letters[suit];
+            zkWindow* value = gui->GetDesktop()->FindChildByName(player.c_str());
+            zkWindow* mark = gui->GetDesktop()->FindChildByName(shownSuit.c_str());
+            ASSERT_NE(value, nullptr) << player;
+            ASSERT_NE(mark, nullptr) << shownSuit;
+            EXPECT_STREQ(value->text.GetText(), "Q") << player;
+            EXPECT_STREQ(mark->text.GetText(), letters[suit]) << shownSuit;
+            const float red = suit < 2 ? 0.8f : 0.1f;
+            EXPECT_NEAR(value->foreColor.Value().x, red, 1e-4f) << player << " suit " << suit;
+            EXPECT_NEAR(mark->foreColor.Value().x, red, 1e-4f) << shownSuit;
+            EXPECT_NEAR(mark->foreColor.Value().y, 0.1f, 1e-4f) << shownSuit;
+            gui->SetStateInt((player + "_Visible").c_str(), 0);
+            EXPECT_FALSE(Shows(gui, shownSuit.c_str())) << shownSuit << " shows on an undealt card";
+            EXPECT_EQ(Warnings(), "") << player;
+        }
     }
 }
 
