@@ -575,8 +575,11 @@ TEST_F(DataSetGuis, BothHudsShowNoticesSpiritPowerLighterHeatProgressAndLocation
 }
 
 // Both HUDs put up the game's line (a target's text, a sound's subtitle) where the game places it, or across the
-// screen's middle at its height, from "DisplaySubtitle" until either removing event, and never before it.
+// screen's middle at its height, from "DisplaySubtitle" until either removing event, and never before it; the
+// activation a player gives the HUD on the next map takes down a line the last one left up.
 TEST_F(DataSetGuis, BothHudsShowTheGamesLineBetweenItsNamedEvents) {
+    // Not a named event: the HUD activated, as a player put into a map does.
+    static constexpr const char* ACTIVATED = "(activated)";
     const struct {
         const char* what;
         const char* centred;
@@ -590,6 +593,7 @@ TEST_F(DataSetGuis, BothHudsShowTheGamesLineBetweenItsNamedEvents) {
         {"a line taken down", "1", {"DisplaySubtitle", "RemoveSubtitle"}, nullptr, 0, 0},
         {"a line taken down at once", "0", {"DisplaySubtitle", "RemoveSubtitleInstant"}, nullptr, 0, 0},
         {"a line put up again", "0", {"DisplaySubtitle", "RemoveSubtitle", "DisplaySubtitle"}, "SubtitleAt", 96, 400},
+        {"a line left up by the last map", "1", {"DisplaySubtitle", ACTIVATED}, nullptr, 0, 0},
     };
     for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
         for (const auto& c : cases) {
@@ -602,7 +606,11 @@ TEST_F(DataSetGuis, BothHudsShowTheGamesLineBetweenItsNamedEvents) {
             hud->SetStateString("subtitletext", "The block in the corner is gone.");
             hud->SetTime(1000);
             for (const char* event : c.events) {
-                hud->HandleNamedEvent(event);
+                if (std::string(event) == ACTIVATED) {
+                    hud->Activate(true, 1000);
+                } else {
+                    hud->HandleNamedEvent(event);
+                }
             }
             hud->Redraw(1000);
             for (const char* window : {"SubtitleCentred", "SubtitleAt"}) {
