@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -226,17 +227,23 @@ void ExpectBlackjackRound(const Checkpoints& c) {
     EXPECT_EQ(GuiValue(c, "end", bj, "credits"), GuiValue(c, "blackjack_stayed", bj, "credits"));
 }
 
-// The video poker round: the stake of 1 taken and five different cards dealt, all marked; the two pressed kept;
-// after the draw they are still there beside three others, and the rank and the pay follow the pay table.
+// The video poker round: the stake raised from 1 to 2 by its button, taken at the deal, and five different cards
+// dealt, all marked; the two pressed kept; after the draw they are still there beside three others, and the rank
+// and the pay (per credit staked) follow the pay table.
 void ExpectPokerRound(const Checkpoints& c) {
     const std::string pk = "console_poker";
+    constexpr int POKER_BET = 2;
     EXPECT_NEAR(At(c, "at_poker", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the poker";
     EXPECT_EQ(GuiInt(c, "at_poker", pk, "credits"), TABLE_START_CREDITS);
     EXPECT_EQ(GuiInt(c, "at_poker", pk, "Player1_Visible"), 0) << "cards were dealt early";
+    EXPECT_EQ(GuiInt(c, "at_poker", pk, "currentbet"), 1);
+    EXPECT_EQ(GuiInt(c, "poker_bet_raised", pk, "currentbet"), POKER_BET) << "BET + did not raise the stake";
+    EXPECT_EQ(GuiInt(c, "poker_bet_raised", pk, "credits"), TABLE_START_CREDITS) << "a stake taken before the deal";
     const auto dealt = ShownCards(c, "poker_dealt", pk, "Player");
     ASSERT_EQ(dealt.size(), 5u) << "DEAL did not deal five cards";
     EXPECT_EQ(DifferentCards(dealt), 5u) << "a card dealt twice";
-    EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "credits"), TABLE_START_CREDITS - 1) << "the stake was not taken";
+    EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "credits"), TABLE_START_CREDITS - POKER_BET) << "the stake was not taken";
+    EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "bcanincbet"), 0) << "the stake can change during the hand";
     EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "hand"), PokerRowAndPay(dealt).first) << "the dealt hand's rank";
     EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "bcandraw"), 1);
     for (int n = 1; n <= 5; n++) {
@@ -251,8 +258,9 @@ void ExpectPokerRound(const Checkpoints& c) {
     EXPECT_EQ(DifferentCards(drawn), 5u) << "a card drawn twice";
     const auto [row, pay] = PokerRowAndPay(drawn);
     EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "hand"), row);
-    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "creditswon"), pay) << "the hand of row " << row << " paid wrongly";
-    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "credits"), TABLE_START_CREDITS - 1 + pay)
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "creditswon"), pay * POKER_BET)
+        << "the hand of row " << row << " paid wrongly";
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "credits"), TABLE_START_CREDITS - POKER_BET + pay * POKER_BET)
         << "the credits after the hand are not the credits before less the stake and with the win";
     EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "bcandeal"), 1) << "no new hand is offered";
     EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "bcandraw"), 0);
@@ -434,8 +442,11 @@ void ExpectGamesHeard(const Checkpoints& c, const std::string& played) {
               blackjackWon < 0 ? 1 : 0)
         << "blackjack won " << blackjackWon;
 
-    const int pokerPaid = GuiInt(c, "poker_drawn", "console_poker", "creditswon");
+    const int pokerBet = GuiInt(c, "poker_bet_raised", "console_poker", "currentbet");
+    const int pokerPaid = GuiInt(c, "poker_drawn", "console_poker", "creditswon") / std::max(pokerBet, 1);
     const auto poker = [](const std::string& key) { return SoundOf("props_game.def", "console_poker", key); };
+    EXPECT_EQ(StartsBetween(played, "at_poker", "poker_bet_raised", poker("snd_betchange")), 1)
+        << "the poker's BET + was not heard";
     const std::string pokerSound = poker(pokerPaid > 10 ? "snd_winbig" : (pokerPaid >= 1 ? "snd_win" : "snd_lose"));
     EXPECT_EQ(StartsBetween(played, "poker_kept", "poker_drawn", pokerSound), 1) << "the poker hand paid " << pokerPaid;
     EXPECT_EQ(StartsBetween(played, "at_poker", "poker_kept", pokerSound), 0) << "the poker hand was paid on the deal";
@@ -597,15 +608,18 @@ Tour ConsolesTour() {
     t.schedule.Checkpoint(t.input.Tics(), "blackjack_dealt");
     PressGuiPoint(t.input, leftButton, rightButton);
     t.schedule.Checkpoint(t.input.Tics(), "blackjack_stayed");
-    // At video poker: "DEAL" deals five cards, all marked to be replaced; the first two are kept by a press on
-    // each, and "DRAW" replaces the other three and pays the hand.
+    // At video poker: "BET +" raises the stake to 2; "DEAL" deals five cards, all marked to be replaced; the first
+    // two are kept by a press on each, and "DRAW" replaces the other three and pays the hand.
     WalkUpToConsole(t, 672.0f);
     t.schedule.Checkpoint(t.input.Tics() - 2, "at_poker");
+    const std::pair<int, int> pokerBetUp = {540, 380};
     const std::pair<int, int> deal = {170, 380};
     const std::pair<int, int> draw = {470, 380};
     const std::pair<int, int> card1 = {68, 177};
     const std::pair<int, int> card2 = {194, 177};
-    PressGuiPoint(t.input, ahead, deal);
+    PressGuiPoint(t.input, ahead, pokerBetUp);
+    t.schedule.Checkpoint(t.input.Tics(), "poker_bet_raised");
+    PressGuiPoint(t.input, pokerBetUp, deal);
     t.schedule.Checkpoint(t.input.Tics(), "poker_dealt");
     PressGuiPoint(t.input, deal, card1);
     PressGuiPoint(t.input, card1, card2);
