@@ -88,7 +88,8 @@ void zkEntityFx::Spawn() {
         return;
     }
     PrepareEffect(name);
-    const bool restartsAtSpawn = spawnArgs.GetInt("restart", "0") != 0 && !FlagKey("deferredRestart");
+    // "restart" is in seconds: half a second restarts as surely as one, so it is read whole, as the run's end does.
+    const bool restartsAtSpawn = spawnArgs.GetFloat("restart", "0") != 0.0f && !FlagKey("deferredRestart");
     if (FlagKey("test") || FlagKey("start") || restartsAtSpawn) {
         ProcessEvent(&EV_Activate, static_cast<zkEntity*>(this));
     }

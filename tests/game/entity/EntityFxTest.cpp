@@ -104,6 +104,25 @@ TEST_F(EntityFx, AnEffectWithStartSetRunsFromItsSpawn) {
     EXPECT_EQ(zkEntityFx::StartFx("fx/test", &vec3Zero, &mat3Identity, nullptr, false), nullptr);
 }
 
+// An effect that restarts runs from its spawn unless its restart is deferred, a restart of part of a second too.
+TEST_F(EntityFx, ARestartingEffectRunsFromItsSpawnUnlessDeferred) {
+    struct Case {
+        const char* restart;
+        const char* deferred;
+        bool runs;
+    };
+    for (const Case& c : {Case{"0.5", "0", true}, Case{"2", "0", true}, Case{"0.5", "1", false},
+                          Case{"0", "0", false}}) {
+        SCOPED_TRACE(std::string(c.restart) + " deferred " + c.deferred);
+        auto* fx = static_cast<zkEntityFx*>(
+            Spawn("func_fx_plain", {{"fx", "fx/test"}, {"restart", c.restart}, {"deferredRestart", c.deferred}}));
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(fx->GetRunStart(), c.runs ? gameLocal.time : 0);
+        EXPECT_EQ((fx->thinkFlags & THINK_GENERAL) != 0, c.runs);
+        delete fx;
+    }
+}
+
 TEST_F(EntityFx, AnAnimationsEffectStartsBoundToTheAnimatedEntity) {
     zkEntity* holder = Spawn("light", {{"name", "holder"}, {"origin", "10 20 0"}});
     ASSERT_NE(holder, nullptr);
