@@ -22,6 +22,7 @@ constexpr float PLASTER_PORTAL_X = 700.0f;
 constexpr float PLASTER_PORTAL_Y = 64.0f;
 // The vault portal's window faces east at x = 912 about y = 336.
 constexpr float VAULT_PORTAL_X = 912.0f;
+constexpr float VAULT_PORTAL_Y = 336.0f;
 
 EngineRun RunDemo(const std::vector<std::string>& arguments) {
     DemoEngine demo;
@@ -82,6 +83,43 @@ TEST(GameProcessPortals, APlayerWalkingWestThroughTheVaultPortalComesOutOfThePla
     const EngineRun run = RunDemo(arguments);
     ASSERT_TRUE(processoutput::EndedCleanly(run));
     ExpectPushedOutOfThePlasterRoomPortal(run);
+}
+
+// The way back: once the pair is open, a player in the plaster room walking east into the plaster room portal's
+// window comes out of the vault portal facing east and going on east, as far to his left of the middle of its
+// window as he went in. He is looked at every frame of the walk, from the first frame that finds him past
+// the plaster room portal; the vault's monsters leave him alone (notarget), so only the crossing turns him.
+TEST(GameProcessPortals, APlayerWalkingEastIntoThePlasterRoomPortalComesOutOfTheVaultPortal) {
+    constexpr float OFF_MIDDLE = 10.0f;
+    constexpr size_t STEPS_ON = 4;
+    std::string walk = "notarget\nsetviewpos 940 336 69 180\nwait 60\nsetviewpos 660 " +
+                       std::to_string(static_cast<int>(PLASTER_PORTAL_Y + OFF_MIDDLE)) +
+                       " 69 0\nwait 5\necho portal_push\nscript \"$player1.setLinearVelocity('400 0 0')\"\n";
+    for (int frame = 0; frame < 30; frame++) {
+        walk += "wait 1\ngetviewpos\n";
+    }
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/portal_walk_back.cfg", walk + "quit\n");
+    const EngineRun run = demo.engine.Run(
+        {"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+exec", "portal_walk_back.cfg"}, 120);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    const std::vector<ViewPos> positions = ViewPositions(processoutput::After(run.output, "portal_push"));
+    size_t crossed = 0;
+    while (crossed < positions.size() && positions[crossed].x < PLASTER_PORTAL_X + 16.0f) {
+        crossed++;
+    }
+    ASSERT_LT(crossed + STEPS_ON, positions.size())
+        << "the walk never got past the plaster room portal\n" << processoutput::Tail(run.output);
+    const ViewPos& out = positions[crossed];
+    EXPECT_NEAR(out.x, VAULT_PORTAL_X, 8.0f) << "at the vault portal's window";
+    EXPECT_NEAR(out.y, VAULT_PORTAL_Y + OFF_MIDDLE, 1.0f) << "as far to his left of the middle as he went in";
+    EXPECT_NEAR(out.yaw, 0.0f, 2.0f) << "facing east";
+    // A few steps on, before the boss creature standing further east stops him.
+    for (size_t later = crossed + 1; later < positions.size() && later <= crossed + STEPS_ON; later++) {
+        EXPECT_GT(positions[later].x, positions[later - 1].x) << "going on east, frame " << later;
+        EXPECT_NEAR(positions[later].y, out.y, 1.0f) << "straight on, frame " << later;
+    }
 }
 
 // Saved with the pair open, a loaded game saves again byte for byte, and the loaded pair still carries the
