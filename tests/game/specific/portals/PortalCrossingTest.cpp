@@ -8,6 +8,7 @@
 #include "game/props/Moveable.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/Physics_Static.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/specific/portals/PortalFixture.h"
 
@@ -385,4 +386,66 @@ TEST_F(PortalCrossing, TheDirectionMappingMatchesTheAxisTurn) {
     EXPECT_TRUE(Near(wqPortal::TransformThroughPortal(p[2], p.Transpose(), d, true), d[2], 1e-4f));
     // Without the turn the depth keeps its sign.
     EXPECT_TRUE(Near(wqPortal::TransformThroughPortal(p[0], p.Transpose(), d, false), d[0], 1e-4f));
+}
+
+namespace {
+
+inline const char* const PORTAL_SHOT_DEF = R"(
+entityDef portal_shot { "spawnclass" "wqProjectile" "clipmodel" "models/test_box4" "mass" "2" "velocity" "400 0 0"
+                        "neverDormant" "1" }
+)";
+
+struct shotCase_t {
+    const char* name;
+    zkVec3 start;
+    float yaw;       // of the flight
+    bool carried;    // comes out of the partner
+};
+
+// A shot flying into portal A's front, one flying through its back, and one flying away from its front.
+const shotCase_t SHOTS[] = {
+    {"into the front", {-200, 20, 90}, 180.0f, true},
+    {"through the back", {-400, 20, 90}, 0.0f, false},
+    {"away from the front", {-297, 20, 90}, 0.0f, false},
+};
+
+}  // namespace
+
+// A shot reaches the portal through the clip world's portal hooks, is queued for a crossing, and on its next think
+// is carried across: it comes out of the partner, mirrored sideways, flying out of its front at the same speed. A
+// shot that meets the portal from behind, or that flies away from it, goes on where it was.
+TEST_F(PortalCrossing, AShotFlyingIntoThePortalsFrontComesOutOfThePartnersFront) {
+    decls.AddDefinitions(PORTAL_SHOT_DEF);
+    StartRooms();
+    SpawnPair();
+    OpenPair();
+    for (const shotCase_t& c : SHOTS) {
+        SCOPED_TRACE(c.name);
+        zkDict args;
+        args.Set("classname", "portal_shot");
+        zkEntity* ent = nullptr;
+        ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        ASSERT_TRUE(ent != nullptr && ent->IsType(wqProjectile::Type));
+        auto* shot = static_cast<wqProjectile*>(ent);
+        const zkMat3 axis = zkAngles(0.0f, c.yaw, 0.0f).ToMat3();
+        shot->Create(nullptr, c.start, axis);
+        shot->Launch(c.start, axis, vec3Zero, 0.0f, 1.0f, 1.0f);
+        const int shotHandle = gameLocal.HandleOf(shot);
+        bool inRoomB = false;
+        for (int frame = 0; frame < 30 && !inRoomB && gameLocal.EntityForHandle(shotHandle) != nullptr; frame++) {
+            Frame();
+            inRoomB = shot->GetPhysics()->GetOrigin().x > 0.0f;
+        }
+        ASSERT_NE(gameLocal.EntityForHandle(shotHandle), nullptr) << "the shot flies on";
+        EXPECT_EQ(inRoomB, c.carried) << shot->GetPhysics()->GetOrigin().ToString();
+        if (c.carried) {
+            const zkVec3 at = shot->GetPhysics()->GetOrigin();
+            EXPECT_GT(at.x, OriginB().x) << "in front of the partner";
+            EXPECT_NEAR(at.y, -20.0f, 0.5f) << "mirrored sideways";
+            EXPECT_NEAR(at.z, 90.0f, 0.5f);
+            EXPECT_TRUE(Near(shot->GetPhysics()->GetLinearVelocity(), zkVec3(400, 0, 0), 1.0f))
+                << shot->GetPhysics()->GetLinearVelocity().ToString();
+        }
+        delete shot;
+    }
 }
