@@ -1,11 +1,13 @@
 // The game's brush door: airlock teams (never two open, the airlock sound
 // and its spacing, monsters ignored, buddies showing which door is usable,
 // the start-open warning), shuttle doors, destructible doors, the arrival
-// error, and a saved airlock team that still holds after a load.
+// error, the targets its moves fire, and a saved airlock team that still
+// holds after a load.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "game/specific/entity/GameEvents.h"
@@ -313,6 +315,35 @@ TEST_F(SlidingDoors, EveryPieceOfATeamGoesBackAfterTheWait) {
     ASSERT_TRUE(RunUntilTrue([&] { return both(zkMover_Binary::MOVER_POS2); }, 1500));
     EXPECT_TRUE(RunUntilTrue([&] { return both(zkMover_Binary::MOVER_POS1); }, 2500))
         << "w1 " << pieces[0]->GetMoverState() << ", w2 " << pieces[1]->GetMoverState();
+}
+
+// The door's own arrivals fire its state targets: "triggerStartOpen" as it starts opening, by whoever used it;
+// "triggerOpened" and "triggerClosed" as it arrives, by the door itself; and its plain targets once open, by whoever
+// used it (as the door's activation already fired them).
+TEST_F(SlidingDoors, ItsStateTargetsFireAsItStartsOpeningAndAsItArrivesOpenAndShut) {
+    for (const char* name : {"plain", "starting", "opened", "closed"}) {
+        SpawnTarget(name);
+    }
+    wqDoor* door = SpawnDoor({{"name", "door"}, {"time", "0.5"}, {"wait", "0.5"}, {"target", "plain"},
+                              {"triggerStartOpen", "starting"}, {"triggerOpened", "opened"},
+                              {"triggerClosed", "closed"}});
+    player = SpawnPlayerNamed("walker");
+    Frame();
+    Frame();
+    mapLogicActivations.clear();
+    Activate(door, player);
+    Frame();
+    EXPECT_EQ(mapLogicActivations, (std::vector<std::string>{"plain by walker", "starting by walker"}));
+
+    mapLogicActivations.clear();
+    ASSERT_TRUE(RunUntilTrue([&] { return door->GetMoverState() == zkMover_Binary::MOVER_POS2; }, 1000));
+    Frame();
+    EXPECT_EQ(mapLogicActivations, (std::vector<std::string>{"opened by door", "plain by walker"}));
+
+    mapLogicActivations.clear();
+    ASSERT_TRUE(RunUntilTrue([&] { return door->GetMoverState() == zkMover_Binary::MOVER_POS1; }, 2000));
+    Frame();
+    EXPECT_EQ(mapLogicActivations, (std::vector<std::string>{"closed by door"}));
 }
 
 }  // namespace
