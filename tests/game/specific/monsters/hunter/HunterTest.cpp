@@ -17,6 +17,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Program.h"
 #include "tests/game/specific/monsters/hunter/HunterFixture.h"
+#include "tests/game/support/SaveBytes.h"
 
 namespace {
 
@@ -191,6 +192,60 @@ TEST_F(Hunter, SaveAndRestoreCarryTheStateAndResetTheCountersAndTexts) {
     EXPECT_EQ(to->voiceText.Length(), 0);
     Frames(2);
     EXPECT_EQ(to->health, 100) << "the restored hunter thinks on";
+}
+
+// A pair in a fight through a whole saved game: the load writes the save it came from, the pair, its node, its
+// laser and its enemy come back, and the periodic rush check and the script variables work on after the load.
+TEST_F(Hunter, AFightingPairSavedAndLoadedGoesOnAsSaved) {
+    SpawnNode(zkVec3(100, 100, 1), "cover");
+    wqHunterSimple* first = SpawnHunter(HUNTER_AT, {{"name", "first"}, {"target", "cover"}, {"rush_freq", "0"},
+                                                    {"def_beamLaser", "laser"}, {"laser_bone", "eye"}});
+    wqHunterSimple* second = SpawnHunter(zkVec3(40, -200, 1), {{"name", "second"}});
+    zkActor* foe = SpawnVictim(zkVec3(-500, 40, 1), {{"name", "foe"}});
+    first->SetEnemy(foe);
+    second->SetEnemy(foe);
+    Settle();
+    ASSERT_EQ(first->FindAlly(), second);
+    first->kickVelocity = zkAngles(3, 2, 1);
+    first->nextVoiceTime = gameLocal.time + 5000;
+    const auto load = [this](const std::string& bytes) {
+        // The engine loads into a fresh render world, whose handles count from the start again.
+        renderWorld.renderEntities = 0;
+        renderWorld.renderLights = 0;
+        return LoadGameBytes("maps/hall", &renderWorld, &soundWorld, bytes);
+    };
+    ASSERT_EQ(load(SaveGameBytes()), "") << Output();
+    const std::string loadedSave = SaveGameBytes();
+    ASSERT_EQ(load(loadedSave), "") << Output();
+    const std::string again = SaveGameBytes();
+    const auto differ = std::mismatch(again.begin(), again.end(), loadedSave.begin(), loadedSave.end());
+    EXPECT_TRUE(again == loadedSave) << "the loaded game writes the save it came from; first difference at byte "
+                                     << (differ.first - again.begin()) << " of " << again.size();
+
+    auto* loaded = static_cast<wqHunterSimple*>(gameLocal.FindEntity("first"));
+    auto* partner = static_cast<wqHunterSimple*>(gameLocal.FindEntity("second"));
+    zkEntity* enemy = gameLocal.FindEntity("foe");
+    ASSERT_TRUE(loaded != nullptr && partner != nullptr && enemy != nullptr);
+    EXPECT_EQ(loaded->GetAllyEntity(), partner);
+    EXPECT_EQ(partner->GetAllyEntity(), loaded);
+    EXPECT_EQ(loaded->GetEnemy(), enemy);
+    ASSERT_EQ(loaded->coverPoints.Num(), 1);
+    EXPECT_EQ(gameLocal.EntityForHandle(loaded->coverPoints[0]), gameLocal.FindEntity("cover"));
+    ASSERT_NE(loaded->LaserBeam(), nullptr);
+    EXPECT_TRUE(loaded->LaserBeam()->IsBoundTo(loaded));
+    EXPECT_EQ(loaded->kickVelocity.yaw, 2.0f);
+    EXPECT_GT(loaded->nextVoiceTime, gameLocal.time);
+
+    // The enemy closes in a step every frame: the rush check, posted before the save, counts every step.
+    for (int step = 1; step <= 5; step++) {
+        enemy->SetOrigin(zkVec3(-200.0f + 10.0f * static_cast<float>(step), 40, 1));
+        Frame();
+    }
+    EXPECT_GE(loaded->rushCount, 4);
+    EXPECT_TRUE(loaded->AI_ENEMY_RUSH.Get());
+    loaded->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_knock", 1.0f, -1);
+    EXPECT_TRUE(loaded->AI_KNOCKBACK.Get());
+    EXPECT_GT(loaded->AI_LAST_DAMAGE_TIME.Get(), 0.0f);
 }
 
 TEST_F(Hunter, AHostileCoverCountFailsTheLoad) {
