@@ -194,6 +194,36 @@ TEST_F(Hunter, SaveAndRestoreCarryTheStateAndResetTheCountersAndTexts) {
     EXPECT_EQ(to->health, 100) << "the restored hunter thinks on";
 }
 
+// What the hunter adds to a monster's debug print: its partner, whether it may move, its turn rate and, when it
+// has cover points, each one that still exists and whether a path leads there.
+TEST_F(Hunter, ItsDebugPrintNamesThePartnerAndWhichCoverPointsItCanReach) {
+    const auto printed = [this](const wqHunterSimple* hunter) {
+        const size_t before = Output().size();
+        hunter->PrintDebugInfo();
+        return Output().substr(before);
+    };
+    wqHunterSimple* lone = SpawnHunter(zkVec3(-40, -40, 1), {{"name", "lone"}});
+    const std::string alone = printed(lone);
+    EXPECT_NE(alone.find("  Ally: none\n  Allow Movement: yes\n  Turn rate : "), std::string::npos) << alone;
+    EXPECT_EQ(alone.find("Cover Points"), std::string::npos) << alone;
+
+    wqHunterSimple* hunter = SpawnHunter(HUNTER_AT);
+    hunter->ally = gameLocal.HandleOf(lone);
+    hunter->allowMove = false;
+    for (const auto& [name, at] : {std::pair{"ground", zkVec3(100, 100, 1)}, {"aloft", zkVec3(100, 100, 5000)},
+                                   {"gone", zkVec3(-100, 100, 1)}}) {
+        hunter->coverPoints.Append(gameLocal.HandleOf(SpawnNode(at, name)));
+    }
+    gameLocal.FindEntity("gone")->PostEventMS(&EV_ImmediateRemove, 0);
+    Frame();
+    const std::string paired = printed(hunter);
+    EXPECT_NE(paired.find("  Ally: lone\n  Allow Movement: no\n  Turn rate : "), std::string::npos) << paired;
+    EXPECT_NE(paired.find("  Cover Points:\n    ground: ^2 REACHABLE\n    aloft: ^1NOT REACHABLE\n"),
+              std::string::npos)
+        << paired;
+    EXPECT_EQ(paired.find("gone"), std::string::npos) << paired;
+}
+
 // A pair in a fight through a whole saved game: the load writes the save it came from, the pair, its node, its
 // laser and its enemy come back, and the periodic rush check and the script variables work on after the load.
 TEST_F(Hunter, AFightingPairSavedAndLoadedGoesOnAsSaved) {
