@@ -5,7 +5,8 @@
 // into the monsters' wall-walk zone keeps the world's gravity, an inspector
 // shown the reaction volume's reaction walks up to it and plays the
 // reaction's animation there, a possessed player's
-// health drains slowly enough to live on for a while, the passageway's
+// health drains slowly enough to live on for a while, the healer droid
+// rises at full health from each death but its last, the passageway's
 // mouth plays its anim when it is activated, and the harvester waiting by
 // the passage in the north-east corner, woken by its trigger, climbs into
 // the entrance and comes out at the exit six seconds later.
@@ -225,6 +226,46 @@ TEST(GameProcessMonsters, APossessedPlayerLivesOnTenSecondsLaterDrainedByTheData
     const float lost = static_cast<float>(health[0] - health[1]);
     EXPECT_GE(lost, FRAMES * FRAME_MS / longest - 1.0f);
     EXPECT_LE(lost, FRAMES * FRAME_MS / shortest + 1.0f);
+}
+
+// The monsters map's healer droid killed once for each of its lives, a second apart (past its default 0.8 s of
+// no damage after each rise): each death but the last brings it back at the full health of its definition, a hit
+// in the moment after a rise does nothing, and the last death is for good.
+TEST(GameProcessMonsters, TheMonstersMapsHealerDroidRisesAtFullHealthUntilItsLastLife) {
+    const std::string droid = "monster_demo_droid";
+    const int lives = std::stoi(datasetvalues::DefValue("monsters_demo.def", droid, "lives"));
+    const int health = std::stoi(datasetvalues::DefValue("monsters_demo.def", droid, "health"));
+    ASSERT_EQ(datasetvalues::DefValue("monsters_demo.def", droid, "healer"), "1");
+    ASSERT_GT(lives, 1);
+    const std::string look = "wait 5\nentityState " + droid + "\n";
+    std::string commands = "god\nwait 30\n";
+    for (int kill = 1; kill <= lives; kill++) {
+        commands += "damage " + droid + " 1000\necho kill " + std::to_string(kill) + "\n" + look;
+        if (kill == 1) {
+            commands += "damage " + droid + " 1000\necho just risen\n" + look;
+        }
+        commands += "wait 60\n";
+    }
+    const EngineRun run = RunOnTheMonstersMap("healer_droid_test.cfg", commands + "quit\n");
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    const std::string state = "\n" + droid + R"re(: \S+ origin \([^)]*\) health (-?\d+)[^\n]* state (\S+))re";
+    const auto seen = [&](const std::string& when) {
+        textpattern::groups_t m;
+        EXPECT_TRUE(textpattern::Search(After(run.output, when), state, m)) << when << "\n" << Tail(run.output);
+        return m.size() > 2 ? std::pair{std::stoi(m[1]), m[2]} : std::pair{0, std::string()};
+    };
+    for (int kill = 1; kill <= lives; kill++) {
+        const std::string when = "kill " + std::to_string(kill);
+        const auto [left, stateName] = seen(when);
+        if (kill < lives) {
+            EXPECT_EQ(left, health) << when;
+            EXPECT_NE(stateName, "vesk_droid::state_Killed") << when;
+        } else {
+            EXPECT_LE(left, 0) << when;
+            EXPECT_EQ(stateName, "vesk_droid::state_Killed") << when;
+        }
+    }
+    EXPECT_EQ(seen("just risen").first, health) << "a hit in the moment after a rise does nothing";
 }
 
 // The monsters map's passageway, at rest, a few frames after it is activated (its anim runs) and once that anim
