@@ -16,6 +16,7 @@
 #include "game/GameLocal.h"
 #include "game/projectiles/Projectile.h"
 #include "game/specific/ai/MonsterEvents.h"
+#include "game/specific/monsters/hunter/Hunter.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
 #include "game/weapons/Weapon.h"
@@ -259,6 +260,25 @@ TEST_F(DataSetSaveRoundTrip, TheKeepersShieldLetsOnlyASpiritHitThrough) {
     EXPECT_EQ(keeper->health, full) << "a hit that is no spirit's passed the shield";
     keeper->Damage(keeper, keeper, zkVec3(1.0f, 0.0f, 0.0f), "damage_demo_spirit", 1.0f, -1);
     EXPECT_EQ(keeper->health, full - 30) << "the spirit hit did not pass the shield";
+}
+
+// The heavy hit marks the data set's hunter's pain as a knockback for its script; the grunt's shot does not.
+TEST_F(DataSetSaveRoundTrip, TheKnockbackHitMarksTheHuntersPainAsAKnockback) {
+    ScopedCVarValue monsters(g_monsters, 1);
+    StartMap();
+    const struct {
+        const char* damage;
+        bool knockback;
+    } hits[] = {{"damage_demo_grunt_shot", false}, {"damage_demo_knockback", true}};
+    for (const auto& hit : hits) {
+        zkEntity* spawned = SpawnMonster("monster_demo_hunter", hit.damage);
+        ASSERT_TRUE(spawned != nullptr && spawned->IsType(wqHunterSimple::Type)) << hit.damage;
+        Frame();
+        auto* hunter = static_cast<wqHunterSimple*>(spawned);
+        hunter->Damage(hunter, hunter, zkVec3(1.0f, 0.0f, 0.0f), hit.damage, 1.0f, -1);
+        EXPECT_EQ(hunter->AI_KNOCKBACK.Get(), hit.knockback) << hit.damage;
+        EXPECT_LT(hunter->health, hunter->spawnArgs.GetInt("health")) << hit.damage << " did not hurt it";
+    }
 }
 
 // With monsters switched off a wraith refuses its spawn; its body stays until its removal runs and must not
