@@ -6,7 +6,8 @@
 // shown the reaction volume's reaction walks up to it and plays the
 // reaction's animation there, a possessed player's
 // health drains slowly enough to live on for a while, the healer droid
-// rises at full health from each death but its last, the passageway's
+// rises at full health from each death but its last (a load in the moment
+// after a rise keeps its lives left), the passageway's
 // mouth plays its anim when it is activated, and the harvester waiting by
 // the passage in the north-east corner, woken by its trigger, climbs into
 // the entrance and comes out at the exit six seconds later.
@@ -229,9 +230,10 @@ TEST(GameProcessMonsters, APossessedPlayerLivesOnTenSecondsLaterDrainedByTheData
 }
 
 // The monsters map's healer droid killed once for each of its lives, a second apart (past its default 0.8 s of
-// no damage after each rise): each death but the last brings it back at the full health of its definition, a hit
-// in the moment after a rise does nothing, and the last death is for good.
-TEST(GameProcessMonsters, TheMonstersMapsHealerDroidRisesAtFullHealthUntilItsLastLife) {
+// no damage after each rise), with the commands given run right after its first rise: each death but the last
+// brings it back at the full health of its definition, a hit in the moment after a rise does nothing, and the
+// last death is for good.
+void ExpectTheHealerDroidRisesUntilItsLastLife(const std::string& afterFirstRise) {
     const std::string droid = "monster_demo_droid";
     const int lives = std::stoi(datasetvalues::DefValue("monsters_demo.def", droid, "lives"));
     const int health = std::stoi(datasetvalues::DefValue("monsters_demo.def", droid, "health"));
@@ -242,7 +244,7 @@ TEST(GameProcessMonsters, TheMonstersMapsHealerDroidRisesAtFullHealthUntilItsLas
     for (int kill = 1; kill <= lives; kill++) {
         commands += "damage " + droid + " 1000\necho kill " + std::to_string(kill) + "\n" + look;
         if (kill == 1) {
-            commands += "damage " + droid + " 1000\necho just risen\n" + look;
+            commands += afterFirstRise + "damage " + droid + " 1000\necho just risen\n" + look;
         }
         commands += "wait 60\n";
     }
@@ -266,6 +268,16 @@ TEST(GameProcessMonsters, TheMonstersMapsHealerDroidRisesAtFullHealthUntilItsLas
         }
     }
     EXPECT_EQ(seen("just risen").first, health) << "a hit in the moment after a rise does nothing";
+}
+
+TEST(GameProcessMonsters, TheMonstersMapsHealerDroidRisesAtFullHealthUntilItsLastLife) {
+    ExpectTheHealerDroidRisesUntilItsLastLife("");
+}
+
+// Saved and loaded in the moment after its first rise, it is still out of harm's way, and has only the lives it
+// had left.
+TEST(GameProcessMonsters, TheMonstersMapsHealerDroidLoadedJustAfterARiseKeepsItsLivesLeft) {
+    ExpectTheHealerDroidRisesUntilItsLastLife("saveGame healer\nloadGame healer\n");
 }
 
 // The monsters map's passageway, at rest, a few frames after it is activated (its anim runs) and once that anim
