@@ -189,19 +189,20 @@ void wqPlayer::DisableSpirit() {
 
 // ---- the body left behind ----
 
+// The monsters' handlers take the player first and the body second.
 void wqPlayer::NotifyEnemiesOfSpirit(zkEntity* proxy, bool toSpirit) {
+    zkEntity* self = this;
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (!ent->IsType(zkAI::Type)) {
             continue;
         }
         const zkEntity* enemy = static_cast<zkAI*>(ent)->GetEnemy();
         if (toSpirit && enemy == this) {
-            ent->ProcessEvent(&EV_MonsterAI_EnemyIsSpirit, proxy, static_cast<zkEntity*>(this));
+            ent->ProcessEvent(&EV_MonsterAI_EnemyIsSpirit, self, proxy);
         } else if (!toSpirit && proxy != nullptr && enemy == proxy) {
-            ent->ProcessEvent(&EV_MonsterAI_EnemyIsPhysical, proxy, static_cast<zkEntity*>(this));
+            ent->ProcessEvent(&EV_MonsterAI_EnemyIsPhysical, self, proxy);
         } else if (!toSpirit && enemy == this) {
-            ent->ProcessEvent(&EV_MonsterAI_EnemyIsPhysical, static_cast<zkEntity*>(nullptr),
-                              static_cast<zkEntity*>(this));
+            ent->ProcessEvent(&EV_MonsterAI_EnemyIsPhysical, self, static_cast<zkEntity*>(nullptr));
         }
     }
 }

@@ -11,7 +11,8 @@
 // a shot fired at them are seen to: the hunter and the mutate step aside
 // (their scripts say so), the harvester bursts chaff.
 // A class that by its design does not fight the player is held to that
-// design.
+// design. A monster fighting him turns on the body he leaves in a spirit
+// walk, and on him again once he is back in it.
 //
 // Between two looks the session runs no game tic at all (a test GUI is up,
 // which holds the game as a menu does), so neither the game nor the command
@@ -503,6 +504,65 @@ TEST(GameFightsWraith, DrainsTheSpiritPowerOfAPlayerWalkingAsASpirit) {
     EXPECT_TRUE(outOfBody) << "the player never left his body:" << seen;
     EXPECT_TRUE(drained) << "the wraith never drained the spirit power of the player out of his body:" << seen;
     EXPECT_EQ(lowestHealth, FULL_HEALTH) << "the wraith took health";
+}
+
+// A monster fighting the player turns on the body he leaves when he walks as a spirit, and on him again once he is
+// back in it. The map is played under a command demo in which the player, put beside the grunt (whose trigger wakes it
+// against him at once), stands still and leaves his body; he cannot be hurt meanwhile. The grunt's blow on the body
+// calls him back into it. The console lists the grunt and the body every few frames; the body he left stays listed,
+// hidden, once he is back.
+constexpr int SPIRIT_LEAVE_LOOKS = 4;  // looks before he leaves his body
+constexpr int SPIRIT_LOOKS = 30;       // looks watched from then on: 5 game seconds
+
+TEST(GameFightsSpirit, AFoeTurnsOnTheBodyThePlayerLeavesAndOnHimOnceHeIsBack) {
+    const std::string grunt = "monster_demo_grunt";
+    constexpr int LOOKS = SPIRIT_LEAVE_LOOKS + SPIRIT_LOOKS;
+    tour::Input input;
+    input.Hold(SPIRIT_LEAVE_LOOKS * LOOK_FRAMES)
+        .Impulse(wqPlayer::IMPULSE_SPIRIT_WALK)
+        .Hold(SPIRIT_LOOKS * LOOK_FRAMES);
+    std::string commands = Preparation(grunt) + "god\n";
+    for (int i = 0; i < LOOKS; i++) {
+        commands += "wait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint look" + std::to_string(i) +
+                    "\nentityState " + grunt + "\nentityState *spiritproxy*\n";
+    }
+    commands += "echo spirit: done\nquit\n";
+    const tour::Result result = tour::Play("monsters", MonstersMapSettings(), input, commands, RUN_TIMEOUT_SECONDS);
+    ASSERT_TRUE(processoutput::EndedCleanly(result.run));
+    ASSERT_NE(result.played.find("spirit: done"), std::string::npos) << Tail(result.run.output);
+    EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
+
+    // Look by look: whether he was still in his body, out of it (his body listed, not hidden) or back in it, and the
+    // grunt's enemy then.
+    enum class Phase { BEFORE, OUT, BACK };
+    Phase phase = Phase::BEFORE;
+    bool foughtHim = false;
+    bool foughtTheBody = false;
+    bool foughtHimAgain = false;
+    std::string seen;
+    for (int i = 0; i < LOOKS; i++) {
+        const auto checkpoint = result.checkpoints.find("look" + std::to_string(i));
+        ASSERT_TRUE(checkpoint != result.checkpoints.end() && checkpoint->second.entities.count(grunt) != 0)
+            << "look " << i << "\n" << Tail(result.played);
+        const auto& entities = checkpoint->second.entities;
+        const auto body = std::find_if(entities.begin(), entities.end(), [](const auto& entity) {
+            return entity.second.className == SPIRIT_PROXY_CLASS && !entity.second.hidden;
+        });
+        if (body != entities.end()) {
+            phase = Phase::OUT;
+        } else if (phase == Phase::OUT) {
+            phase = Phase::BACK;
+        }
+        const std::string& enemy = entities.at(grunt).enemy;
+        foughtHim = foughtHim || (phase == Phase::BEFORE && enemy == "player1");
+        foughtTheBody = foughtTheBody || (phase == Phase::OUT && enemy == body->first);
+        foughtHimAgain = foughtHimAgain || (phase == Phase::BACK && enemy == "player1");
+        const char* const phaseName = phase == Phase::BEFORE ? "before" : phase == Phase::OUT ? "out" : "back";
+        seen += " " + std::string(phaseName) + ":" + enemy;
+    }
+    EXPECT_TRUE(foughtHim) << "the grunt never took the player as its enemy:" << seen;
+    EXPECT_TRUE(foughtTheBody) << "the grunt never turned on the body the player left:" << seen;
+    EXPECT_TRUE(foughtHimAgain) << "the grunt did not take the player back in his body as its enemy:" << seen;
 }
 
 // The table holds every monster the monsters map places, and only those.
