@@ -1,6 +1,7 @@
 // A player on the data set's world map, spawned from its definitions: he
-// wades into the pool of the game's liquid and swims through it, and a sun
-// corona glows over his view only while no wall stands before the sun.
+// wades into the pool of the game's liquid and swims through it, walks
+// through the block that collides with nothing, and a sun corona glows over
+// his view only while no wall stands before the sun.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "game/GameLocal.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
+#include "game/specific/ai/AINode.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/player/PlayerView.h"
 #include "game/specific/world/LiquidSurface.h"
@@ -118,6 +120,33 @@ TEST_F(WorldMapPlayer, ASunCoronaGlowsOverThePlayersViewOnlyWhileNoWallStandsBef
         delete corona;
     }
     renderSystem = previous;
+}
+
+// The map's non-solid block stands on the floor, twice as high as a step: nothing would carry him over it, yet he
+// walks on through it as if it were not there.
+TEST_F(WorldMapPlayer, APlayerWalksThroughTheBlockThatCollidesWithNothing) {
+    auto* block = Named<wqNoClipEnt>("func_noclip");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetPhysics()->GetContents(-1), 0);
+    const zkBounds& box = block->GetPhysics()->GetAbsBounds(-1);
+    ASSERT_GT(box.max.z - box.min.z, 32.0f) << "a block he could step onto would show nothing";
+    auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
+    // West of the block, facing north-east as the map's start does: forward and right together walk east.
+    player->SetOrigin(zkVec3(box.min.x - 70.0f, (box.min.y + box.max.y) * 0.5f, 1.0f));
+    RunFor(200);
+    command.forwardmove = 127;
+    command.rightmove = 127;
+    bool inside = false;
+    bool crossed = false;
+    for (const int end = gameLocal.time + 2000; gameLocal.time < end && !crossed;) {
+        RunFor(1);
+        const zkVec3& at = physics->GetOrigin();
+        inside = inside || (at.x > box.min.x && at.x < box.max.x);
+        crossed = at.x > box.max.x + 50.0f;
+    }
+    EXPECT_TRUE(inside) << "he never stood where the block is";
+    EXPECT_TRUE(crossed) << "the block stopped him at " << physics->GetOrigin().ToString();
+    EXPECT_LT(physics->GetOrigin().z, box.min.z + 8.0f) << "he went over it, not through it";
 }
 
 }  // namespace
