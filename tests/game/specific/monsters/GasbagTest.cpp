@@ -1,5 +1,6 @@
 // The gasbag in the AI hall: its bind controller set up below it, grabbing
-// and what cannot be grabbed (a player out of its body among them), biting,
+// and what cannot be grabbed (a player out of its body or in a gravity zone,
+// a hawk), biting,
 // the pod count kept by the ticker, the acid blast's target, damage effects
 // and release, the range test, death once, the saved pods and controller,
 // and a pod count no save holds.
@@ -15,7 +16,11 @@
 #include "game/physics/actor/Physics_AI.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/monsters/Gasbag.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/zones/GravityZones.h"
+#include "game/world/Trigger.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/ai/MonsterClassFixture.h"
 
@@ -40,6 +45,10 @@ entityDef test_gasbag {
     "dda_range_max" "300"
 }
 entityDef gasbag_grab { "spawnclass" "wqBindController" }
+entityDef test_gasbag_hawk {
+    "spawnclass" "wqHawk" "scriptobject" "gasbag_hawk" "size" "8 8 8"
+    "TooHeavyForTractor" "1"  // no bound animation states: the hold alone would be looked at
+}
 entityDef func_fx { "spawnclass" "zkEntity" }
 entityDef debrisSpawner_gasbag_fire { "spawnclass" "zkEntity" }
 entityDef test_pod { "spawnclass" "wqPod" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-8 -8 0" "maxs" "8 8 16" }
@@ -57,7 +66,8 @@ protected:
 
     std::string ExtraScript() const override {
         return monstertest::HELD_SCRIPT + monstertest::ScriptObject("gasbag", GASBAG_FIELDS, {"state_Killed"}) +
-               monstertest::ScriptObject("gasbag_nopods", GASBAG_FIELDS, {}, "AI_PODCOUNT");
+               monstertest::ScriptObject("gasbag_nopods", GASBAG_FIELDS, {}, "AI_PODCOUNT") +
+               monstertest::ScriptObject("gasbag_hawk", {}, {});
     }
 
     wqGasbagSimple* SpawnGasbag(const zkVec3& at, const Keys& extra = {}) {
@@ -144,6 +154,39 @@ TEST_F(Gasbag, GrabRefusesAPlayerOutOfItsBodyAndLocksTheWeaponsOfOneInIt) {
         player->spiritWalking = false;
         player->deathWalking = false;
     }
+}
+
+// A hawk is never held, nor a player standing in a gravity zone that is on; out of its reach he is.
+TEST_F(Gasbag, GrabRefusesAHawkAndAPlayerInAGravityZoneThatIsOn) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 200));
+    auto* hawk = SpawnMonster<wqHawk>("test_gasbag_hawk", zkVec3(100, 0, 1));
+    gasbag->enemy = gameLocal.HandleOf(hawk);
+    EXPECT_FALSE(gasbag->GrabEnemy()) << "a hawk";
+    EXPECT_EQ(gasbag->HeldEntity(), nullptr);
+
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->entityFlags.tooHeavyForTractor = true;  // the hold is what is looked at, not the bound states
+    zkDict args;
+    args.Set("name", "gasbag_zone");
+    auto* zone = static_cast<wqGravityZone*>(gameLocal.SpawnEntityType(wqGravityZone::Type, &args));
+    ASSERT_NE(zone, nullptr);
+    zkEvent::ServiceEvents();
+    zone->SetOrigin(player->GetPhysics()->GetOrigin());
+    GiveBox(zone, zkBounds(zkVec3(-64, -64, -64), zkVec3(64, 64, 64)), CONTENTS_TRIGGER);
+    zone->ProcessEvent(&EV_Enable);
+    zone->Event_Touch(player, nullptr);
+    ASSERT_TRUE(player->TestBodyBounds()) << "the zone is on around him";
+    gasbag->enemy = gameLocal.HandleOf(player);
+    player->weaponsLocked = false;
+    EXPECT_FALSE(gasbag->GrabEnemy()) << "a player in a gravity zone that is on";
+    EXPECT_EQ(gasbag->HeldEntity(), nullptr);
+    EXPECT_FALSE(player->weaponsLocked) << "a refused grab leaves his weapons be";
+
+    zone->SetOrigin(player->GetPhysics()->GetOrigin() + zkVec3(0, 400, 0));
+    ASSERT_FALSE(player->TestBodyBounds());
+    EXPECT_TRUE(gasbag->GrabEnemy()) << "out of the zone's reach";
+    EXPECT_EQ(gasbag->HeldEntity(), player);
 }
 
 TEST_F(Gasbag, BiteReleasesAndHurtsOnlyTheHeldEnemy) {
