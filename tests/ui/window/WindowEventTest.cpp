@@ -123,6 +123,33 @@ TEST_F(WindowEventTest, EscapeRunsOnEscOnlyOnAPress) {
     EXPECT_STREQ(State("esc"), "1");
 }
 
+// A window that asks for Enter runs its action on the press and its release
+// script on the release; one that does not ask runs neither.
+TEST_F(WindowEventTest, EnterRunsTheActionsOnlyOfAWindowThatWantsIt) {
+    const struct {
+        const char* flag;
+        bool down;
+        const char* action;
+        const char* release;
+    } rows[] = {
+        {"wantenter 1", true, "1", "<none>"},
+        {"wantenter 1", false, "<none>", "1"},
+        {"", true, "<none>", "<none>"},
+        {"", false, "<none>", "<none>"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(Load(std::string("windowDef Desktop { rect 0,0,640,480 ") + row.flag +
+                         "\n  onAction { set \"gui::action\" 1 ; }\n"
+                         "  onActionRelease { set \"gui::release\" 1 ; }\n"
+                         "}\n",
+                         true));
+        gui.GetStateDict().Clear();
+        Send(K_ENTER, row.down);
+        EXPECT_STREQ(State("action"), row.action) << row.flag << (row.down ? " press" : " release");
+        EXPECT_STREQ(State("release"), row.release) << row.flag << (row.down ? " press" : " release");
+    }
+}
+
 TEST_F(WindowEventTest, MouseMovesRunEnterAndExitScripts) {
     ASSERT_TRUE(Load("windowDef Desktop { rect 0,0,640,480\n"
                      "  windowDef H { rect 0,0,100,100\n"
