@@ -574,6 +574,82 @@ TEST_F(DataSetGuis, BothHudsShowNoticesSpiritPowerLighterHeatProgressAndLocation
     }
 }
 
+// The consoles map's screens draw what their consoles write into their state, and their buttons hand the
+// consoles their words: the alarm's switch turns its state through the screen's own condition, the countdown's
+// bar is as wide as the share still to run, the jukebox's meter as its amplitude.
+TEST_F(DataSetGuis, TheConsoleScreensShowTheirStateAndTheirButtonsSendTheirWords) {
+    struct stateValue_t {
+        const char* key;
+        const char* value;
+    };
+    const struct {
+        const char* gui;
+        std::vector<stateValue_t> state;
+        const char* button;  // clicked after the state is set, or nullptr
+        const char* words;   // what the click returns, when a button is clicked
+        const char* window;
+        bool shown;
+        const char* text;  // the window's text when shown, or nullptr
+        float width;       // the window's width when shown, or a negative number
+    } cases[] = {
+        {"alarm", {{"alarmon", "0"}}, nullptr, nullptr, "Off", true, "ALARM OFF", -1},
+        {"alarm", {{"alarmon", "0"}}, nullptr, nullptr, "On", false, nullptr, -1},
+        {"alarm", {{"alarmon", "0"}}, "Switch", "activate", "On", true, "ALARM ON", -1},
+        {"alarm", {{"alarmon", "1"}}, "Switch", "activate", "On", false, nullptr, -1},
+        {"alarm", {{"alarmon", "1"}}, "Switch", "activate", "Off", true, nullptr, -1},
+        {"countdown", {{"counting", "1"}, {"fraction", "0.25"}}, nullptr, nullptr, "Bar", true, nullptr, 100},
+        {"countdown", {{"counting", "1"}, {"countdown", "17"}}, nullptr, nullptr, "Number", true, "17", -1},
+        {"countdown", {{"counting", "1"}}, nullptr, nullptr, "Stopped", false, nullptr, -1},
+        {"countdown", {{"counting", "0"}, {"fraction", "1"}}, nullptr, nullptr, "Bar", false, nullptr, -1},
+        {"countdown", {{"counting", "0"}}, "Start", "activate console_countdown", "Stopped", true, "STOPPED", -1},
+        {"jukebox", {{"playing", "0"}}, "Play", "selecttrack", "Playing", true, "PLAYING", -1},
+        {"jukebox", {{"playing", "1"}}, "Stop", "turnoff", "Stopped", true, "STOPPED", -1},
+        {"jukebox", {{"playing", "1"}}, "Next", "nexttrack", "Stopped", false, nullptr, -1},
+        {"jukebox", {{"amplitude", "0.5"}, {"track", "3"}}, "Prev", "prevtrack", "Meter", true, nullptr, 280},
+        {"jukebox", {{"track", "3"}}, nullptr, nullptr, "Track", true, "3", -1},
+        {"menu", {{"page", "1"}, {"gui_parm2", "Press the buttons"}}, nullptr, nullptr, "Help", true,
+         "Press the buttons", -1},
+        {"menu", {{"page", "1"}}, nullptr, nullptr, "Welcome", false, nullptr, -1},
+        {"menu", {{"page", "1"}, {"gui_parm1", "Hello"}}, "ToWelcome", nullptr, "Welcome", true, "Hello", -1},
+        {"keypad", {{"keypad", "12"}}, "Key1", "keypad_1", "Typed", true, "12", -1},
+        {"note", {{"guitext", "Read me"}}, nullptr, nullptr, "Text", true, "Read me", -1},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string("guis/consoles/") + c.gui + ".gui";
+        const std::string what = std::string(c.gui) + " " + c.window + (c.button != nullptr ? " after " : "") +
+                                 (c.button != nullptr ? c.button : "");
+        TestHost().common.Clear();
+        ASSERT_TRUE(HasFile(path)) << path;
+        auto* screen =
+            static_cast<zkUserInterfaceLocal*>(userInterfaceManager->FindGui(path.c_str(), true, true, false));
+        ASSERT_NE(screen, nullptr) << path;
+        for (const stateValue_t& value : c.state) {
+            screen->SetStateString(value.key, value.value);
+        }
+        screen->SetTime(1000);
+        screen->Redraw(1000);
+        if (c.button != nullptr) {
+            const std::string words = ClickButton(screen, c.button);
+            if (c.words != nullptr) {
+                EXPECT_NE(words.find(c.words), std::string::npos) << what << ": " << words;
+            }
+        }
+        EXPECT_EQ(Shows(screen, c.window), c.shown) << what;
+        EXPECT_EQ(Warnings(), "") << what;
+        if (!c.shown) {
+            continue;
+        }
+        if (c.text != nullptr) {
+            EXPECT_EQ(Text(screen, c.window), c.text) << what;
+        }
+        if (c.width >= 0.0f) {
+            const zkWindow* window = screen->GetDesktop()->FindChildByName(c.window);
+            ASSERT_NE(window, nullptr) << what;
+            EXPECT_NEAR(window->rect.Value().w, c.width, 0.5f) << what;
+        }
+    }
+}
+
 // Both HUDs put up the game's line (a target's text, a sound's subtitle) where the game places it, or across the
 // screen's middle at its height, from "DisplaySubtitle" until either removing event, and never before it; the
 // activation a player gives the HUD on the next map takes down a line the last one left up.
