@@ -8,6 +8,7 @@
 #include "framework/input/UsercmdGen.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/actors/Actor.h"
 #include "game/ai/AI.h"
 #include "game/physics/clip/Clip.h"
 #include "game/specific/hands/GuiHand.h"
@@ -270,7 +271,11 @@ bool wqPlayer::UpdateFocusClick() {
 bool wqPlayer::TalkToAimedAI(const zkVec3& start, const zkVec3& end, bool pressed) {
     traceResult_t trace{};
     gameLocal.clip.Translation(trace, start, end, nullptr, mat3Identity, CLICK_TRACE_MASK, this);
-    zkEntity* hit = trace.fraction < 1.0f ? gameLocal.GetTraceEntity(trace) : nullptr;
+    // The character clicked is the one hit, bound to a mover or not; only a head stands for its body.
+    const int number = trace.c.entityNum;
+    zkEntity* hit = trace.fraction < 1.0f && number >= 0 && number < ENTITY_SLOT_COUNT
+                        ? AttachmentBodyOrSelf(gameLocal.entities[number])
+                        : nullptr;
     if (hit == nullptr || !hit->IsType(zkAI::Type) || static_cast<zkAI*>(hit)->EffectiveTalkState() <= 1) {
         return false;
     }

@@ -2,10 +2,12 @@
 // holding 300 ms after the last hit, the inventory (with every "passtogui_"
 // key) handed to the GUI, the cursor moved through the engine's mouse
 // events, the GUI hand coming up over the lowered weapon, clicks reaching
-// the GUI with the hand's press, and the hand going when the focus ends.
+// the GUI with the hand's press, the hand going when the focus ends, and a
+// click on a character ready to talk talking to it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "framework/input/KeyNumbers.h"
 #include "framework/input/UsercmdGen.h"
+#include "game/ai/AI.h"
 #include "game/specific/hands/GuiHand.h"
 #include "renderer/material/Material.h"
 #include "sys/events/SysEvent.h"
@@ -121,6 +124,46 @@ public:
 
     zkVec3 point;
     zkVec3 normal;
+};
+
+// The clip models placed at the listed centres are cubes of BODY_HALF that a point trace stops at, as the
+// engine's box models stop it; nothing else stops it.
+constexpr float BODY_HALF = 8.0f;
+class BodyBoxCollision : public FakeCollisionModelManager {
+public:
+    void Translation(traceResult_t* results, const zkVec3& start, const zkVec3& end, const zkTraceModel* trm,
+                     const zkMat3& trmAxis, int contentMask, zkCollisionModel* model, const zkVec3& origin,
+                     const zkMat3& axis) override {
+        FakeCollisionModelManager::Translation(results, start, end, trm, trmAxis, contentMask, model, origin, axis);
+        if (trm != nullptr || std::find(centres.begin(), centres.end(), origin) == centres.end()) {
+            return;
+        }
+        float enter = 0.0f;
+        float leave = 1.0f;
+        for (int i = 0; i < 3; i++) {
+            const float delta = end[i] - start[i];
+            const float low = origin[i] - BODY_HALF - start[i];
+            const float high = origin[i] + BODY_HALF - start[i];
+            if (delta == 0.0f) {
+                if (low > 0.0f || high < 0.0f) {
+                    return;
+                }
+                continue;
+            }
+            const float a = std::min(low / delta, high / delta);
+            const float b = std::max(low / delta, high / delta);
+            enter = std::max(enter, a);
+            leave = std::min(leave, b);
+        }
+        if (enter > leave) {
+            return;
+        }
+        results->fraction = enter;
+        results->endpos = start + (end - start) * enter;
+        results->c.contents = contentMask;
+    }
+
+    std::vector<zkVec3> centres;
 };
 
 class PlayerFocus : public HandsTest {
@@ -343,6 +386,67 @@ TEST_F(PlayerFocus, AWallBeforeThePanelHidesItOnlyWhenThePanelAsksForTheOcclusio
         panel->Hide();
         RunFor(400);
         EXPECT_EQ(player->GetFocusGui(), nullptr);
+    }
+    collisionModelManager = saved;
+}
+
+// What a click within its reach hits: the character itself, bound to a mover or not, or its head, which stands
+// for the body it belongs to; a prop the character carries is no character and is not talked to.
+TEST_F(PlayerFocus, AClickTalksToTheCharacterItHitsOrWhoseHeadItHits) {
+    enum class Hit { TALKER, TALKER_ON_MOVER, HEAD, CARRIED_PROP };
+    const struct {
+        const char* what;
+        Hit hit;
+        bool talked;
+    } cases[] = {{"the character", Hit::TALKER, true},
+                 {"the character riding a mover", Hit::TALKER_ON_MOVER, true},
+                 {"its head", Hit::HEAD, true},
+                 {"a prop it carries", Hit::CARRIED_PROP, false}};
+    ScopedCVarValue monstersOn{g_monsters, 1};
+    BodyBoxCollision bodies;
+    zkCollisionModelManager* const saved = collisionModelManager;
+    collisionModelManager = &bodies;
+    const zkBounds box(zkVec3(-BODY_HALF, -BODY_HALF, -BODY_HALF), zkVec3(BODY_HALF, BODY_HALF, BODY_HALF));
+    const zkVec3 inLine = player->GetEyePosition() + player->FocusForward() * 40.0f;
+    const zkVec3 aside = inLine + player->GetOrientation()[1] * 64.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zkDict args;
+        args.Set("scriptobject", "creature");
+        args.Set("npc_name", "Mira");
+        args.Set("talks", "1");
+        auto* talker = static_cast<zkAI*>(gameLocal.SpawnEntityType(zkAI::Type, &args));
+        ASSERT_NE(talker, nullptr);
+        ASSERT_EQ(talker->EffectiveTalkState(), 2) << "ready to talk";
+        const bool talkerInLine = c.hit == Hit::TALKER || c.hit == Hit::TALKER_ON_MOVER;
+        // The box first: placing the body links it where it is put.
+        GiveBox(talker, box, CONTENTS_RENDERMODEL);
+        talker->SetOrigin(talkerInLine ? inLine : aside);
+        bodies.centres = {talker->GetPhysics()->GetOrigin(), inLine};
+        std::vector<zkEntity*> spawned = {talker};
+        if (c.hit == Hit::TALKER_ON_MOVER) {
+            zkEntity* mover = SpawnPlain("talk_mover");
+            mover->SetOrigin(inLine - zkVec3(0, 0, 64));
+            talker->Bind(mover, true);
+            spawned.push_back(mover);
+        } else if (!talkerInLine) {
+            zkEntity* part = c.hit == Hit::HEAD ? gameLocal.SpawnEntityType(zkAFAttachment::Type)
+                                                : SpawnPlain("talk_prop");
+            if (c.hit == Hit::HEAD) {
+                static_cast<zkAFAttachment*>(part)->SetBody(talker, "hand", 0);
+            }
+            GiveBox(part, box, CONTENTS_RENDERMODEL);
+            part->SetOrigin(inLine);
+            part->Bind(talker, true);
+            spawned.push_back(part);
+        }
+        Press(true);
+        EXPECT_EQ(talker->talkTarget, c.talked ? Handle(player) : 0);
+        Press(false);
+        for (zkEntity* ent : spawned) {
+            ent->PostEventMS(&EV_Remove, 0);
+        }
+        Frame();
     }
     collisionModelManager = saved;
 }
