@@ -5,9 +5,11 @@
 // ramps and a test that frees it from walls or gives it up as non-solid.
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "game/actors/Actor.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
@@ -112,7 +114,7 @@ int zkActor::GetDamageForLocation(int damage, int location) const {
     if (location < 0 || location >= damageScale.Num()) {
         return damage;
     }
-    return static_cast<int>(std::ceil(static_cast<float>(damage) * damageScale[location]));
+    return TruncateToInt(std::ceil(static_cast<float>(damage) * damageScale[location]));
 }
 
 const char* zkActor::GetDamageGroup(int location) const {
@@ -149,8 +151,9 @@ void zkActor::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir,
     if (damageDef == nullptr) {
         gameLocal.Error("Unknown damageDef '%s'", damageDefName);
     }
+    // The scales come from scripts and spawn keys: a huge one holds the hit at the int range's end.
     const float multiplier = spawnArgs.GetFloat(damageDefName, "1");
-    int damage = static_cast<int>(static_cast<float>(damageDef->GetInt("damage", "0")) * damageScaleArg * multiplier);
+    int damage = TruncateToInt(static_cast<float>(damageDef->GetInt("damage", "0")) * damageScaleArg * multiplier);
     if (!DictBool(*damageDef, "noscaling", "0")) {
         damage = GetDamageForLocation(damage, location);
     }
@@ -170,7 +173,8 @@ void zkActor::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir,
 
 void zkActor::TakeHealthDamage(const zkDict& damageDef, zkEntity* inflictor, zkEntity* attacker, int damage,
                                const zkVec3& dir, const char* damageDefName, int location) {
-    health -= damage;
+    // Taken wide: the biggest hit on a body already below zero must not wrap its health round.
+    health = ClampToInt(static_cast<int64_t>(health) - damage);
     if (health > 0) {
         Pain(inflictor, attacker, damage, dir, location);
         return;

@@ -80,6 +80,11 @@ TEST_F(HurtWorld, DamageIsTheDefsTimesTheScaleTimesTheMultiplierThenTheZone) {
         {"only damaged by this one", {{"onlyDamagedBy", "damage_three"}, {"onlyDamagedBy2", "Damage_Test"}},
          "damage_test", 1.0f, nullptr, 90},
         {"crushed to the floor value", {}, "damage_crush", 1.0f, nullptr, -999},
+        {"a script's huge scale", {}, "damage_test", 1e30f, nullptr, -999},
+        {"a huge spawn multiplier", {{"damage_test", "1e30"}}, "damage_test", 1.0f, nullptr, -999},
+        {"a huge zone scale", {{"damage_zone head", "head"}, {"damage_scale head", "1e30"}}, "damage_test", 1.0f,
+         "head", -999},
+        {"the most damage on a corpse", {{"health", "-999"}}, "damage_most", 1.0f, nullptr, -999},
         {"no damage", {}, "damage_none", 1.0f, nullptr, 100},
     };
     int n = 0;
