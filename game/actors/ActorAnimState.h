@@ -6,7 +6,10 @@
 // frames of the next animation it starts, and whether it plays an idle
 // animation that the busier channels may take over.
 
+#include <cstdint>
+
 #include "baselib/text/Str.h"
+#include "game/GameLocal.h"
 
 class zkActor;
 class zkThread;
@@ -19,8 +22,12 @@ class zkRestoreGame;
 // pointers stale and makes new threads instead of touching freed ones.
 bool IsLiveThread(const zkThread* thread);
 
-// Blend times are counted in frames of 24 a second.
-constexpr int FramesToMs(int frames) { return frames * 1000 / 24; }
+// Blend times are counted in frames of 24 a second. A script's count is any int: the time is taken wide and held
+// to the longest period a game time may be given.
+constexpr int FramesToMs(int frames) {
+    const int64_t ms = int64_t{frames} * 1000 / 24;
+    return ms > MAX_PERIOD_MS ? MAX_PERIOD_MS : (ms < -MAX_PERIOD_MS ? -MAX_PERIOD_MS : static_cast<int>(ms));
+}
 
 class zkAnimState {
 public:

@@ -151,6 +151,32 @@ TEST_F(ActorChannels, BlendFramesAreSpentByOnePlayAndTheLastOnesKept) {
     EXPECT_EQ(actor->Legs().animBlendFrames, 0) << "stopping a channel without pending frames";
 }
 
+// A script's frame count is any int: a huge one blends, stops and waits over the longest period a game time takes,
+// and the animation still plays on.
+TEST_F(ActorChannels, AScriptsHugeBlendFramesHoldToTheLongestPeriod) {
+    const struct {
+        int frames;
+        int blendMs;
+        float doneAtOnce;
+    } cases[] = {{0, 0, 0.0f},
+                 {48, 2000, 1.0f},
+                 {2147483647, MAX_PERIOD_MS, 1.0f},
+                 {-2147483647, -MAX_PERIOD_MS, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        actor = Spawn({{"name", "blender" + std::to_string(c.frames)}});
+        actor->ProcessEvent(Event("setBlendFrames"), TORSO, c.frames);
+        Call("playAnim", TORSO, "walk");
+        EXPECT_EQ(BlendOn(TORSO), c.blendMs);
+        actor->ProcessEvent(Event("animDone"), TORSO, c.frames);
+        EXPECT_EQ(ReturnedFloat(), c.doneAtOnce);
+        Frame();
+        EXPECT_EQ(AnimOn(TORSO), Anim("walk"));
+        actor->ProcessEvent(Event("stopAnim"), TORSO, c.frames);
+        Frame();
+    }
+}
+
 TEST_F(ActorChannels, OverridingAChannelDisablesItAndLetsItFollowTheOther) {
     MakeBusy(actor->Legs(), "walk");
     actor->Legs().lastAnimBlendFrames = 12;
