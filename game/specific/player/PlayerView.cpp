@@ -112,7 +112,8 @@ void wqPlayerView::StartMotionBlur(const zkVec3& dir, const zkDict* damageDef, i
     if (blurTime == 0.0f) {
         return;
     }
-    motionBlurDuration = static_cast<int>(blurTime);
+    // A definition's time is any number: held to the longest period, as the kick's and the blob's are.
+    motionBlurDuration = PeriodMs(blurTime);
     motionBlurEndTime = now + motionBlurDuration;
     motionBlurVector = zkVec3(dir.y, dir.x + dir.z, 0.0f);
     motionBlurAmplitude = damageDef->GetFloat("mb_amplitude");
@@ -123,7 +124,7 @@ void wqPlayerView::StartSpringKick(const zkVec3& dir, const zkDict* damageDef, i
     if (kickTime == 0.0f) {
         return;
     }
-    kickFinishTime = static_cast<int>(kickTime * g_kickTime.GetFloat() + static_cast<float>(now));
+    kickFinishTime = now + PeriodMs(kickTime * g_kickTime.GetFloat());
     kickAngles = zkAngles(dir.x + dir.z, dir.y * 0.5f, dir.y);
     const float amplitude = damageDef->GetFloat("kick_amplitude");
     if (amplitude != 0.0f) {
@@ -138,7 +139,7 @@ void wqPlayerView::StartDirectionalBlob(const zkVec3& dir, const zkDict* damageD
     }
     screenBlob_t* blob = GetEmptyBlob();
     blob->startFadeTime = now;
-    blob->finishTime = static_cast<int>(blobTime * g_blobTime.GetFloat() + static_cast<float>(now));
+    blob->finishTime = now + PeriodMs(blobTime * g_blobTime.GetFloat());
     blob->material = declManager->FindMaterial(damageDef->GetString("mtr_blob"));
     const float scale =
         (gameLocal.RandomCentred() * damageDef->GetFloat("blob_devscale") * BLOB_SCALE_BASE + BLOB_SCALE_BASE) /

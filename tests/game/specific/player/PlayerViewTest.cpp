@@ -379,6 +379,22 @@ TEST_F(GamePlayerView, BlobAndBlurTimesAtTheEndsOfTheIntRangeStillDraw) {
     EXPECT_LE(blobs[0].a, 1.0f);
 }
 
+// A damage definition's times are any numbers: a huge one holds its effect for the longest period a game time may
+// be given, and the view draws it.
+TEST_F(GamePlayerView, HugeEffectTimesOfADamageDefinitionLastTheLongestPeriod) {
+    damage.Set("kick_time", "1e30");
+    damage.Set("mb_time", "1e30");
+    damage.Set("blob_time", "1e30");
+    View().DamageImpulse(zkVec3(1, 0, 0), &damage);
+    EXPECT_EQ(View().MotionBlurEndTime(), gameLocal.time + MAX_PERIOD_MS);
+    EXPECT_EQ(LiveBlobs(), 1);
+    EXPECT_FLOAT_EQ(View().KickAngles().pitch, 2.0f);
+    Render();
+    const auto blobs = recorder.Pics([](const DrawCall& call) { return call.w == 100.0f && call.h == 80.0f; });
+    ASSERT_EQ(blobs.size(), 1u);
+    EXPECT_FLOAT_EQ(blobs[0].a, 1.0f) << "far from its fade";
+}
+
 // A test material that does not exist is reported once and the request dropped; the view draws on.
 TEST_F(GamePlayerView, AMissingTestPostProcessMaterialIsReportedAndCleared) {
     playertest::CVarRecord testMaterial(g_testPostProcess, "textures/no_such_pass");
