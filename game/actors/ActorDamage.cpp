@@ -4,6 +4,7 @@
 // zone, and the ragdoll it turns into with a slow-motion start, friction
 // ramps and a test that frees it from walls or gives it up as non-solid.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -192,7 +193,9 @@ void zkActor::TakeHealthDamage(const zkDict& damageDef, zkEntity* inflictor, zkE
         return;
     }
     if (af.IsActive() && pushEndTime == 0) {
-        pushEndTime = gameLocal.time + damageDef.GetInt("basePushTime", "0");
+        // The definition's time is any int: held to the longest period a game time may be given.
+        pushEndTime =
+            gameLocal.time + std::clamp(damageDef.GetInt("basePushTime", "0"), -MAX_PERIOD_MS, MAX_PERIOD_MS);
         zkVec3 push = dir;
         push.Normalize();
         pushVector = push * damageDef.GetFloat("basePush", "0");

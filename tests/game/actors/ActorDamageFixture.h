@@ -79,6 +79,7 @@ entityDef damage_crush { "damage" "5000" }
 entityDef damage_remove { "damage" "500" "remove" "1" }
 entityDef damage_gib { "damage" "500" "gib" "1" }
 entityDef damage_push { "damage" "500" "basePushTime" "200" "basePush" "3000" }
+entityDef damage_push_forever { "damage" "500" "basePushTime" "2147483647" "basePush" "3000" }
 entityDef damage_none { "damage" "0" }
 entityDef damage_most { "damage" "2147483647" }
 )";

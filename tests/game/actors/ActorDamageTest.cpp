@@ -194,6 +194,20 @@ TEST_F(HurtWorld, ADeathOnAnActiveRagdollPushesItAlongTheHitForTheDefsTime) {
     EXPECT_EQ(actor->GetPhysics()->GetLinearVelocity(), after) << "the push time is over";
 }
 
+// A definition's push time is any int: the push lasts the longest period a game time may be given.
+TEST_F(HurtWorld, AHugePushTimePushesForTheLongestPeriod) {
+    HurtProbe* actor = SpawnHurt({{"ragdoll", "walker"}});
+    ASSERT_TRUE(actor->StartRagdoll());
+    Frame();
+    ASSERT_GT(gameLocal.time, 0) << "a time that the push time would carry past the int range";
+    actor->Damage(nullptr, nullptr, zkVec3(0, 0, 1), "damage_push_forever", 1.0f, -1);
+    EXPECT_EQ(actor->PushEndTime(), gameLocal.time + MAX_PERIOD_MS);
+    Frame();
+    const zkVec3 before = actor->GetPhysics()->GetLinearVelocity();
+    actor->ApplyDeathPush();
+    EXPECT_GT(actor->GetPhysics()->GetLinearVelocity().z - before.z, 1.0f) << "still pushed a frame later";
+}
+
 TEST_F(HurtWorld, ADeathWithoutARagdollIsNotPushed) {
     HurtProbe* actor = SpawnHurt();
     actor->Damage(nullptr, nullptr, zkVec3(0, 0, 1), "damage_push", 1.0f, -1);
