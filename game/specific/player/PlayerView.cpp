@@ -9,6 +9,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/Decl.h"
@@ -193,7 +194,10 @@ zkAngles wqPlayerView::ComputeKickAngles(float spring, float damping) {
         return zkAngles(0.0f, 0.0f, 0.0f);
     }
     const int now = gameLocal.time;
-    const float seconds = static_cast<float>(std::min(KICK_STEP_LIMIT_MS, now - lastKickUpdateTime)) * MS_TO_SECONDS;
+    // Taken wide, and never back in time: a clock ahead of the game's (a damaged save's) steps the spring by
+    // nothing rather than winding it up without end.
+    const int64_t elapsed = std::clamp<int64_t>(int64_t{now} - lastKickUpdateTime, 0, KICK_STEP_LIMIT_MS);
+    const float seconds = static_cast<float>(elapsed) * MS_TO_SECONDS;
     lastKickUpdateTime = now;
     for (int i = 0; i < 3; i++) {
         kickVelocity[i] -= kickVelocity[i] * damping * seconds;
@@ -497,8 +501,9 @@ void wqPlayerView::RestoreEffects(zkRestoreGame* savefile) {
     savefile->ReadMaterial(damageFrontMaterial);
     savefile->ReadMaterial(spiritWalkMaterial);
     savefile->ReadVec3(damageOrigin);
-    savefile->ReadInt(lastKickUpdateTime);
-    lastKickUpdateTime += gameLocal.time;
+    int kickClockOffset = 0;
+    savefile->ReadInt(kickClockOffset);
+    lastKickUpdateTime = ClampToInt(int64_t{kickClockOffset} + gameLocal.time);
     savefile->ReadAngles(kickVelocity);
     savefile->ReadFloat(vignetteLevel);
 }

@@ -425,6 +425,43 @@ TEST_F(GamePlayerView, TheEffectsSurviveASaveAndTheKickClockComesBackRelative) {
     EXPECT_EQ(recorder.Pics([](const DrawCall& call) { return call.h == 50.0f; }).size(), 2u);
 }
 
+// A save holds the kick clock as an offset from the game time; an offset at either end of the int range, as only
+// a damaged or made-up file has it, loads, and the kick then springs back from where it was: a clock ahead of the
+// game's steps the spring by nothing.
+TEST_F(GamePlayerView, AKickClockOffsetAtTheEndsOfTheIntRangeLoadsAndKicksOn) {
+    constexpr int MARKER = 0x13572468;
+    for (const int offset : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(offset);
+        gameLocal.time += 200;
+        View().DamageImpulse(zkVec3(1, 0, 0), &damage);
+        ASSERT_NE(View().KickAngles().pitch, 0.0f) << "a kick on the spring";
+        gameLocal.time += MARKER;
+        View().ComputeKickAngles(150.0f, 11.0f);
+        gameLocal.time -= MARKER;
+        std::string bytes = Save();
+        const std::string marker(reinterpret_cast<const char*>(&MARKER), sizeof(MARKER));
+        // The view's effects are written with the base player's view and again with the game player's rows.
+        int replaced = 0;
+        for (size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1)) {
+            bytes.replace(at, sizeof(offset), reinterpret_cast<const char*>(&offset), sizeof(offset));
+            replaced++;
+        }
+        ASSERT_GT(replaced, 0);
+        ASSERT_EQ(LoadError(bytes), "");
+        player = static_cast<wqPlayer*>(gameLocal.entities[0]);
+        ASSERT_NE(player, nullptr);
+        for (int frame = 0; frame < 3; frame++) {
+            gameLocal.time += 16;
+            const zkAngles kick = View().ComputeKickAngles(150.0f, 11.0f);
+            for (int i = 0; i < 3; i++) {
+                EXPECT_TRUE(std::isfinite(kick[i]) && std::fabs(kick[i]) <= 2.0f)
+                    << "frame " << frame << ": " << kick[i];
+            }
+        }
+        Render();
+    }
+}
+
 TEST_F(GamePlayerView, AScriptFadeReachesTheLocalPlayersViewUnderTheLetterbox) {
     ASSERT_EQ(gameLocal.GetLocalPlayer(), player);
     zkThread thread;
