@@ -477,7 +477,7 @@ void wqPlayerView::SaveEffects(zkSaveGame* savefile) const {
     savefile->WriteMaterial(damageFrontMaterial);
     savefile->WriteMaterial(spiritWalkMaterial);
     savefile->WriteVec3(damageOrigin);
-    savefile->WriteInt(lastKickUpdateTime - gameLocal.time);
+    savefile->WriteInt(ClampToInt(int64_t{lastKickUpdateTime} - gameLocal.time));
     savefile->WriteAngles(kickVelocity);
     savefile->WriteFloat(vignetteLevel);
 }

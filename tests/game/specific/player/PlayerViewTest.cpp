@@ -450,6 +450,10 @@ TEST_F(GamePlayerView, AKickClockOffsetAtTheEndsOfTheIntRangeLoadsAndKicksOn) {
         ASSERT_EQ(LoadError(bytes), "");
         player = static_cast<wqPlayer*>(gameLocal.entities[0]);
         ASSERT_NE(player, nullptr);
+        gameLocal.time += 16;
+        EXPECT_EQ(LoadError(Save()), "") << "saved again before the clock moved on";
+        player = static_cast<wqPlayer*>(gameLocal.entities[0]);
+        ASSERT_NE(player, nullptr);
         for (int frame = 0; frame < 3; frame++) {
             gameLocal.time += 16;
             const zkAngles kick = View().ComputeKickAngles(150.0f, 11.0f);
