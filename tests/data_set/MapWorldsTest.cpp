@@ -4,7 +4,9 @@
 // lands on; on the demo map the hall door's portal splits the hall from the
 // room behind it, in connectivity and in the view, while the door is shut;
 // with the default settings a trace that skips the player passes through the
-// body he stands in at the start, as his third-person view draws it.
+// body he stands in at the start, as his third-person view draws it; a hum
+// in the room behind the hall door reaches the hall through the doorway, and
+// from farther once the door is shut.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,10 @@
 #include "renderer/model/ModelDecal.h"
 #include "renderer/model/ModelMd5.h"
 #include "renderer/world/RenderWorldLocal.h"
+#include "sound/SoundCVars.h"
+#include "sound/SoundEmitterLocal.h"
+#include "sound/SoundSystemLocal.h"
+#include "sound/SoundWorldLocal.h"
 #include "tests/data_set/DataSetFixture.h"
 #include "tests/renderer/world/TestModels.h"
 #include "tests/support/FrontEndFrames.h"
@@ -44,6 +50,13 @@ constexpr float MARK_DEPTH = 8.0f;
 // opening at x 392 between the hall and the room east of it.
 const zkVec3 DEMO_HALL_EYE(240, 192, 69);
 const zkBounds DEMO_DOOR(zkVec3(388, 176, 8), zkVec3(396, 208, 120));
+// The doorway's area portal: the plane x 392, from y 160 (its south edge) to 224 and z 0 to 128.
+constexpr float DEMO_DOORWAY_X = 392.0f;
+constexpr float DEMO_DOORWAY_SOUTH_Y = 160.0f;
+constexpr float DEMO_DOORWAY_TOP_Z = 128.0f;
+// The data set's looping machine hum, heard up to 12 m away.
+const char* const DEMO_HUM = "demo_hum";
+constexpr float METRES_PER_UNIT = 0.0254f;
 
 // The player's body: the mesh of the model his definition wears.
 const char* const PLAYER_MODEL_DEF = "def/player.def";
@@ -59,6 +72,12 @@ protected:
         StartFrontEndFrames();
     }
     void TearDown() override {
+        // The sound world asks the render world for areas: it goes first.
+        if (sounds != nullptr) {
+            soundSystemLocal.SetPlayingSoundWorld(nullptr);
+            soundSystemLocal.FreeSoundWorld(sounds);
+            soundSystemLocal.Shutdown();
+        }
         r_playerMeshNames.SetString("");
         // The area models' surfaces outlive the cache: clear their slots first.
         vertexCache.ReleaseAll();
@@ -186,6 +205,7 @@ protected:
     TestModelManager models;
     zkRenderModelManager* savedModelManager = nullptr;
     zkRenderWorldLocal* world = nullptr;
+    zkSoundWorldLocal* sounds = nullptr;
 };
 
 TEST_F(MapWorlds, EveryMapLoadsWithThePlayerOverAFloorThatTakesMarks) {
@@ -291,6 +311,70 @@ TEST_F(MapWorlds, ATraceSkippingThePlayerPassesThroughHisBodyToTheFloor) {
     EXPECT_NE(trace.entity, world->GetRenderEntity(handle)) << "a trace skipping the player stopped on his body";
     EXPECT_NEAR(trace.point.z, standing.origin.z, 1.0f) << "a trace skipping the player stops on the floor";
     world->FreeEntityDef(handle);
+}
+
+// What a player in the hall hears of a hum in the room behind the door: it
+// comes from the doorway, along the line to him, or round the door's jamb
+// when that line misses the doorway; a shut door makes the way longer by
+// s_doorDistanceAdd and the hum quieter. A hum in the hall comes straight.
+TEST_F(MapWorlds, AHumBehindTheHallDoorComesThroughTheDoorwayAndFromFartherWhenItIsShut) {
+    ASSERT_TRUE(world->InitFromMap("maps/demo.map")) << TestHost().common.Output();
+    const int portal = world->FindPortal(DEMO_DOOR);
+    ASSERT_GT(portal, 0) << "no portal in the hall door";
+    sounds = static_cast<zkSoundWorldLocal*>(soundSystemLocal.AllocSoundWorld(world));
+    soundSystemLocal.SetPlayingSoundWorld(sounds);
+    sounds->PlaceListener(DEMO_HALL_EYE, zkMat3(zkVec3(1, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0, 1)), 1);
+    const zkSoundShader* hum = declManager->FindSoundShader(DEMO_HUM, false);
+    ASSERT_NE(hum, nullptr) << DEMO_HUM;
+    const auto humAt = [&](const zkVec3& origin) {
+        auto* emitter = static_cast<zkSoundEmitterLocal*>(sounds->AllocSoundEmitter());
+        emitter->UpdateEmitter(origin, 0, nullptr);
+        EXPECT_GT(emitter->StartSound(hum, 1, 0.0f, 0, true), 0) << origin.ToString();
+        return emitter;
+    };
+    const zkVec3 behind(520, 192, 69);
+    const zkVec3 aside(520, 64, 69);
+    const zkVec3 inHall(100, 100, 69);
+    zkSoundEmitterLocal* through = humAt(behind);
+    zkSoundEmitterLocal* byJamb = humAt(aside);
+    zkSoundEmitterLocal* hallHum = humAt(inHall);
+    ASSERT_NE(world->PointInArea(behind), world->PointInArea(DEMO_HALL_EYE));
+    ASSERT_EQ(world->PointInArea(aside), world->PointInArea(behind));
+    ASSERT_EQ(world->PointInArea(inHall), world->PointInArea(DEMO_HALL_EYE));
+
+    sounds->RunMixPass();
+    EXPECT_NEAR(through->ApparentOrigin().x, DEMO_DOORWAY_X, 0.01f);
+    EXPECT_NEAR(through->ApparentOrigin().y, 192.0f, 0.01f) << "the line to the hall passes the doorway's middle";
+    EXPECT_NEAR(through->PathDistance(), through->ListenerDistance(), 0.001f);
+    // The line from the hum aside to the hall meets the door's plane south of the doorway (y 122.5): the way
+    // bends round the jamb, at the doorway's south edge.
+    const zkVec3 jamb = byJamb->ApparentOrigin();
+    EXPECT_NEAR(jamb.x, DEMO_DOORWAY_X, 0.01f);
+    EXPECT_NEAR(jamb.y, DEMO_DOORWAY_SOUTH_Y, 0.01f);
+    EXPECT_TRUE(jamb.z > 0.0f && jamb.z < DEMO_DOORWAY_TOP_Z) << jamb.ToString();
+    const float aroundJamb = ((aside - jamb).Length() + (jamb - DEMO_HALL_EYE).Length()) * METRES_PER_UNIT;
+    EXPECT_NEAR(byJamb->PathDistance(), aroundJamb, 0.001f);
+    EXPECT_GT(byJamb->PathDistance(), byJamb->ListenerDistance() + 0.1f);
+    EXPECT_NEAR(hallHum->PathDistance(), hallHum->ListenerDistance(), 0.001f);
+    EXPECT_EQ(hallHum->ApparentOrigin(), inHall);
+    const float openThrough = through->PathDistance();
+    const float openRound = byJamb->PathDistance();
+    const float openLevel = through->Channel(0)->level;
+    const float nearLevel = hallHum->Channel(0)->level;
+    EXPECT_GT(openLevel, -60.0f) << "the hum behind the open door is not heard in the hall";
+
+    world->SetPortalState(portal, 1);
+    sounds->RunMixPass();
+    const float door = s_doorDistanceAdd.GetFloat() * METRES_PER_UNIT;
+    EXPECT_NEAR(through->PathDistance(), openThrough + door, 0.001f);
+    EXPECT_NEAR(byJamb->PathDistance(), openRound + door, 0.001f);
+    EXPECT_LT(through->Channel(0)->level, openLevel - 1.0f) << "the shut door does not quieten the hum";
+    EXPECT_FLOAT_EQ(hallHum->Channel(0)->level, nearLevel) << "the shut door changed a hum in the hall";
+
+    world->SetPortalState(portal, 0);
+    sounds->RunMixPass();
+    EXPECT_NEAR(through->PathDistance(), openThrough, 0.001f);
+    EXPECT_FLOAT_EQ(through->Channel(0)->level, openLevel);
 }
 
 }  // namespace
