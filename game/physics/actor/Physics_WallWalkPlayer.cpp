@@ -510,8 +510,8 @@ bool wqPhysics_Player::AlignToUpVector(const zkVec3& oldUp, const zkVec3& newUp,
     traceResult_t trace;
     gameLocal.clip.Rotation(trace, current.origin, rotation, clipModel, clipModelAxis, clipMask, self);
     if (trace.fraction == 0.0f) {
-        zkPhysics_Player::ReorientToUpVector(oldUp, newUp, GetOrigin(), pivot,
-                                             p_iterRotMoveNumIterations.GetInteger());
+        // Blocked at once: the stepwise turn, through this class's own, which hands the turn to the view.
+        ReorientToUpVector(oldUp, newUp, GetOrigin(), pivot, p_iterRotMoveNumIterations.GetInteger());
         return false;
     }
     const bool debug = p_playerPhysicsDebug.GetInteger() > 2;

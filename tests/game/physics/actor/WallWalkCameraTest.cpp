@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "baselib/math/Rotation.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/physics/actor/PlayerFixture.h"
 #include "tests/support/TestHost.h"
@@ -24,6 +27,14 @@ protected:
         userCommand_t cmds[MAX_CLIENTS] = {};
         cmds[0] = cmd;
         gameLocal.RunFrame(cmds);
+    }
+
+    // One physics step of the player's body alone, without the player's own think.
+    void BodyStep(const userCommand_t& cmd) {
+        gameLocal.previousTime = gameLocal.time;
+        gameLocal.time += TIC;
+        player->physicsObj.SetPlayerInput(cmd, zkAngles(0, 0, 0));
+        player->physicsObj.Evaluate(TIC, gameLocal.time);
     }
 
     const zkVec3& Origin() const { return player->GetPhysics()->GetOrigin(); }
@@ -70,6 +81,64 @@ TEST_F(WallWalkCamera, WalkingCarriesTheViewAlongAndAStepUpLeavesItBehindUntilIt
         Frame(Command(0));
     }
     EXPECT_EQ(Camera().GetCurrentPosition(), Origin());
+}
+
+// Wall walking, the box turns toward the surface's up about the anchor of the
+// ground trace. When that turn is blocked at once, the box is turned step by
+// step instead, and the view is handed that turn too: it swings over to the
+// new up over the next frames rather than jumping to it.
+TEST_F(WallWalkCamera, ABoxBlockedFromTurningAboutItsAnchorTurnsStepwiseAndTheViewSwingsOverToIt) {
+    ASSERT_NE(player, nullptr);
+    wqPhysics_Player& body = player->physicsObj;
+    body.SetOrigin(zkVec3(40.0f, LaneY(LANE_WALLWALK), 2.0f));
+    for (int i = 0; i < 30 && !body.IsWallWalking(); i++) {
+        BodyStep(Command(0));
+    }
+    ASSERT_TRUE(body.IsWallWalking());
+    for (int i = 0; i < 30 && Camera().GetRotationFraction() < 1.0f; i++) {
+        BodyStep(Command(0));
+    }
+    ASSERT_EQ(Camera().GetRotationFraction(), 1.0f);
+
+    // Lean the box to one side, its low bottom edge just clear of the floor; turning upright swings its
+    // head back across, where a block stands against it.
+    const zkMat3 leaning = zkRotation(vec3Zero, zkVec3(1, 0, 0), 20.0f).ToMat3();
+    const zkBounds& box = body.GetBounds();
+    body.SetOrigin(Origin() + zkVec3(0.0f, 0.0f, box.max.y * std::fabs(leaning[2].y) + 0.5f));
+    body.SetAxis(leaning);
+    const zkVec3 swing(0.0f, leaning[2].y < 0.0f ? 1.0f : -1.0f, 0.0f);
+    float reach = -1e9f;
+    float headHeight = 0.0f;
+    for (int corner = 0; corner < 4; corner++) {
+        const zkVec3 local((corner & 1) != 0 ? box.max.x : box.min.x, (corner & 2) != 0 ? box.max.y : box.min.y,
+                           box.max.z);
+        const zkVec3 world = Origin() + local * leaning;
+        if (world * swing > reach) {
+            reach = world * swing;
+            headHeight = world.z;
+        }
+    }
+    constexpr float BLOCK_HALF = 16.0f;
+    zkEntity* blockOwner = SpawnNamed("block");
+    const LinkedBox block(blockOwner, zkVec3(Origin().x, 0.0f, headHeight) + swing * (reach + BLOCK_HALF + 0.1f),
+                          BLOCK_HALF, CONTENTS_SOLID);
+    ScopedCVarValue alignmentMessages{p_playerPhysicsDebug, 3};
+    TestHost().common.Clear();
+
+    BodyStep(Command(0));
+    ASSERT_TRUE(body.IsWallWalking());
+    EXPECT_EQ(Output().find("RotationTrace.fraction"), std::string::npos)
+        << "the turn about the anchor was not blocked: " << Output();
+    EXPECT_GT(body.GetAxis()[2].z, leaning[2].z + 1e-3f) << "the stepwise turn raised the box";
+    EXPECT_LT(Camera().GetRotationFraction(), 1.0f) << "the view jumped to the new up";
+    EXPECT_LT(Camera().GetCurrentUp() * body.GetAxis()[2], 0.99999f) << "the view is still on its way";
+
+    int frames = 0;
+    while (Camera().GetRotationFraction() < 1.0f && frames < 120) {
+        BodyStep(Command(0));
+        frames++;
+    }
+    EXPECT_EQ(Camera().GetRotationFraction(), 1.0f) << "the view arrived within " << frames << " frames";
 }
 
 }  // namespace
