@@ -367,6 +367,46 @@ TEST_F(ClipWorld, AnEntitySearchListsEachEntityOnceInTheOrderOfItsFirstModel) {
     EXPECT_EQ(outOfTable, (std::vector<zkEntity*>{first, third, second}));
 }
 
+// A caller's list that cannot hold every distinct entity is a game error, never written past; an entity of
+// many models takes one place.
+TEST_F(ClipWorld, AnEntitySearchMeetingMoreEntitiesThanTheListHoldsIsAGameError) {
+    zkEntity* first = Crate("first", zkVec3(-40, 0, 0), 2.0f);
+    Crate("second", zkVec3(0, 0, 0), 2.0f);
+    Crate("third", zkVec3(40, 0, 0), 2.0f);
+    std::vector<std::unique_ptr<LinkedBox>> extra;
+    for (const float x : {-36.0f, -32.0f, -28.0f}) {
+        extra.push_back(std::make_unique<LinkedBox>(first, zkVec3(x, 0, 0), 2.0f, 1));
+    }
+    const zkBounds all(zkVec3(-45, -5, -5), zkVec3(45, 5, 5));
+    const zkBounds firstOnly(zkVec3(-45, -5, -5), zkVec3(-25, 5, 5));
+    const struct {
+        const char* what;
+        const zkBounds& box;
+        int maxCount;
+        bool refused;
+    } cases[] = {
+        {"three entities, room for three", all, 3, false},
+        {"three entities, room for two", all, 2, true},
+        {"three entities, no room", all, 0, true},
+        {"one entity of four models, room for one", firstOnly, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zkEntity* const guard = gameLocal.worldEntity;
+        zkEntity* list[4] = {guard, guard, guard, guard};
+        int count = -1;
+        const std::string error =
+            GameError([&] { count = gameLocal.clip.EntitiesTouchingBounds(c.box, -1, list, c.maxCount); });
+        EXPECT_EQ(error, c.refused ? "zkClip::EntitiesTouchingBounds: max count" : "");
+        if (!c.refused) {
+            EXPECT_EQ(count, c.maxCount);
+        }
+        for (int i = c.maxCount; i < 4; i++) {
+            EXPECT_EQ(list[i], guard) << "written past the room given at " << i;
+        }
+    }
+}
+
 TEST_F(ClipWorld, ContentsAndContactsFindTheWorldAndEntities) {
     zkEntity* crate = Crate("crate", zkVec3(0, 0, -120), 8.0f, 4);
     zkClipModel* box = gameLocal.clip.TemporaryClipModel();
