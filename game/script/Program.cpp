@@ -565,14 +565,27 @@ void zkProgram::CompileFile(const char* fileName) {
     }
 }
 
+namespace {
+// The path the file was read from comes first: the game folder's path names
+// no file when the file came from the base folder. Console text comes from no
+// file and has none: an OS path made up for it would send the definitions'
+// include to a folder of the working directory's, looked for in every search
+// path.
+zkStr SourceOSPath(const char* fileName, bool console, const char* readPath) {
+    if (console) {
+        return zkStr();
+    }
+    if (readPath != nullptr && readPath[0] != '\0') {
+        return zkStr(readPath);
+    }
+    return zkStr(fileSystem->RelativePathToOSPath(fileName, "fs_cdpath"));
+}
+}  // namespace
+
 // Saves and listings hold the relative name: the OS path is used only when
-// the file system maps it back to exactly that name. The path the file was
-// read from comes first: the game folder's path names no file when the file
-// came from the base folder.
+// the file system maps it back to exactly that name.
 bool zkProgram::CompileSource(const char* fileName, const char* text, bool console, const char* readPath) {
-    const zkStr osPath = readPath != nullptr && readPath[0] != '\0'
-                             ? zkStr(readPath)
-                             : zkStr(fileSystem->RelativePathToOSPath(fileName, "fs_cdpath"));
+    const zkStr osPath = SourceOSPath(fileName, console, readPath);
     const bool roundTrip = osPath.Length() > 0 && zkStr::Compare(fileSystem->OSPathToRelativePath(osPath), fileName) == 0;
     FileIndex(roundTrip ? osPath.c_str() : fileName);
     if (console) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "baselib/core/Lib.h"
 #include "framework/FileSystem.h"
 #include "game/script/ScriptOpcodes.h"
 #include "tests/game/script/ScriptFixture.h"
@@ -186,6 +188,13 @@ public:
                                                                 : zkTestFileSystem::OSPathToRelativePath(osPath);
     }
 
+    zkFile* OpenFileRead(const char* relativePath, bool allowCopyFiles, const char* gameDir) override {
+        opened.emplace_back(relativePath);
+        return zkTestFileSystem::OpenFileRead(relativePath, allowCopyFiles, gameDir);
+    }
+
+    std::vector<std::string> opened;
+
 private:
     static constexpr const char* GAME_FOLDER = "/test/gamefolder/";
     std::string gamePath;
@@ -203,6 +212,23 @@ TEST_F(ScriptTest, TheCompiledLineNamesThePathTheFileWasReadFrom) {
     EXPECT_NE(output.find("Compiled '/test/maps/where.script': "), std::string::npos) << output;
     EXPECT_EQ(output.find("gamefolder"), std::string::npos) << output;
     EXPECT_STREQ(program->GetFilename(0), "maps/where.script") << "listed by its relative name";
+}
+
+// The game folder's OS path of the console text would map back to its name, but the folder of that path maps
+// to nothing: the definitions' include would then be looked for under the OS folder as if it were a data folder.
+TEST_F(ScriptTest, ConsoleTextIncludesTheDefinitionsByTheirOwnNameAndNoOSPath) {
+    BaseFolderFileSystem files;
+    files.AddFile("script/tolm_defs.script", "float fromDefinitions;\n");
+    zkFileSystem* const hostFiles = fileSystem;
+    zkFileSystem* const libraryFiles = zkLib::fileSystem;
+    fileSystem = &files;
+    zkLib::fileSystem = &files;  // the parser reads includes through the base library's
+    const bool compiled = program->CompileSource("console", "void ConsoleFunction_0() { fromDefinitions = 1; }", true);
+    zkLib::fileSystem = libraryFiles;
+    fileSystem = hostFiles;
+    EXPECT_TRUE(compiled);
+    EXPECT_EQ(files.opened, std::vector<std::string>{"script/tolm_defs.script"}) << "looked for first under an OS path";
+    EXPECT_NE(program->FindFunction("ConsoleFunction_0"), nullptr);
 }
 
 TEST_F(ScriptTest, ADeclaredButUndefinedFunctionFailsTheCompile) {
