@@ -5,6 +5,7 @@
 // while the console's state offers them (those consoles take a command
 // whenever it comes).
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,10 @@ TEST_F(DataSetMinigameGuis, TheTableAndCabinetButtonsSendTheirWordsOnlyWhileTheC
         {"guis/minigames/blackjack.gui", "Deal", "bcandeal", "deal"},
         {"guis/minigames/blackjack.gui", "Hit", "bcanhit", "hit"},
         {"guis/minigames/blackjack.gui", "Stay", "bcanstay", "stay"},
+        {"guis/minigames/blackjack.gui", "Double", "bcandouble", "double"},
+        {"guis/minigames/blackjack.gui", "BetUp", "bcanincbet", "incbet"},
+        {"guis/minigames/blackjack.gui", "BetDown", "bcandecbet", "decbet"},
+        {"guis/minigames/blackjack.gui", "Restart", "bgameover", "restart"},
         {"guis/minigames/poker.gui", "Deal", "bcandeal", "deal"},
         {"guis/minigames/poker.gui", "Draw", "bcandraw", "draw"},
         {"guis/minigames/poker.gui", "Pick1", "bcanmark1", "mark1"},
@@ -143,52 +148,99 @@ TEST_F(DataSetMinigameGuis, TheTableAndCabinetButtonsSendTheirWordsOnlyWhileTheC
     }
 }
 
-// The video poker's bet buttons step the bet by one, as the slot machine's do.
-TEST_F(DataSetMinigameGuis, ThePokerBetButtonsStepTheBetByOne) {
-    for (const char* button : {"BetUp", "BetDown"}) {
-        zkUserInterfaceLocal* gui = Load("guis/minigames/poker.gui");
-        ASSERT_NE(gui, nullptr);
-        gui->SetStateBool("bcanincbet", true);
-        gui->SetStateBool("bcandecbet", true);
-        gui->StateChanged(0, true);
-        ClickOn(gui, button);
-        EXPECT_EQ(gui->GetStateInt("increment", "0"), 1) << button;
+// The card tables' bet buttons step the bet by one, as the slot machine's do.
+TEST_F(DataSetMinigameGuis, TheCardTablesBetButtonsStepTheBetByOne) {
+    for (const char* path : {"guis/minigames/poker.gui", "guis/minigames/blackjack.gui"}) {
+        for (const char* button : {"BetUp", "BetDown"}) {
+            zkUserInterfaceLocal* gui = Load(path);
+            ASSERT_NE(gui, nullptr);
+            gui->SetStateBool("bcanincbet", true);
+            gui->SetStateBool("bcandecbet", true);
+            gui->StateChanged(0, true);
+            ClickOn(gui, button);
+            EXPECT_EQ(gui->GetStateInt("increment", "0"), 1) << path << " " << button;
+        }
     }
 }
 
-// Each card of the video poker shows its suit's letter, and it and its value are red for the red suits (0 and 1)
-// and dark for the others; a card the console has not dealt shows neither.
-TEST_F(DataSetMinigameGuis, ThePokerCardsShowTheirSuitsAndTheRedOnesInRed) {
+// Each card of the video poker and of both blackjack hands shows its suit's letter, and it and its value are red
+// for the red suits (0 and 1) and dark for the others; a card the console has not dealt shows neither.
+TEST_F(DataSetMinigameGuis, TheCardTablesCardsShowTheirSuitsAndTheRedOnesInRed) {
     const char* const letters[] = {"H", "D", "C", "S"};
-    for (int card = 1; card <= 5; card++) {
-        for (int suit = 0; suit < 4; suit++) {
-            TestHost().common.Clear();
-            zkUserInterfaceLocal* gui = Load("guis/minigames/poker.gui");
-            ASSERT_NE(gui, nullptr);
-            const std::string player = "Player" + std::to_string(card);
-            gui->SetStateInt((player + "_Visible").c_str(), 1);
-            gui->SetStateInt((player + "_Suit").c_str(), suit);
-            gui->SetStateInt((player + "_Red").c_str(), suit < 2 ? 1 : 0);
-            gui->SetStateString((player + "_Card").c_str(), "Q");
-            for (int other = 0; other < 4; other++) {
-                const std::string window = "Suit" + std::to_string(card) + letters[other];
-                EXPECT_EQ(Shows(gui, window.c_str()), other == suit) << window << " for suit " << suit;
+    const struct {
+        const char* gui;
+        const char* hand;
+        const char* suitWindow;  // the name of card n's window for a suit's letter
+    } screens[] = {
+        {"guis/minigames/poker.gui", "Player", "Suit%d%s"},
+        {"guis/minigames/blackjack.gui", "Player", "Player%dSuit%s"},
+        {"guis/minigames/blackjack.gui", "Dealer", "Dealer%dSuit%s"},
+    };
+    const auto suitWindow = [&](const char* format, int card, int suit) {
+        char name[32];
+        std::snprintf(name, sizeof(name), format, card, letters[suit]);
+        return std::string(name);
+    };
+    for (const auto& screen : screens) {
+        for (int card = 1; card <= 5; card++) {
+            for (int suit = 0; suit < 4; suit++) {
+                TestHost().common.Clear();
+                zkUserInterfaceLocal* gui = Load(screen.gui);
+                ASSERT_NE(gui, nullptr);
+                const std::string face = screen.hand + std::to_string(card);
+                gui->SetStateInt((face + "_Visible").c_str(), 1);
+                gui->SetStateBool((face + "_Flipped").c_str(), true);
+                gui->SetStateInt((face + "_Suit").c_str(), suit);
+                gui->SetStateInt((face + "_Red").c_str(), suit < 2 ? 1 : 0);
+                gui->SetStateString((face + "_Card").c_str(), "Q");
+                for (int other = 0; other < 4; other++) {
+                    const std::string window = suitWindow(screen.suitWindow, card, other);
+                    EXPECT_EQ(Shows(gui, window.c_str()), other == suit) << window << " for suit " << suit;
+                }
+                const std::string shownSuit = suitWindow(screen.suitWindow, card, suit);
+                zkWindow* value = gui->GetDesktop()->FindChildByName(face.c_str());
+                zkWindow* mark = gui->GetDesktop()->FindChildByName(shownSuit.c_str());
+                ASSERT_NE(value, nullptr) << face;
+                ASSERT_NE(mark, nullptr) << shownSuit;
+                EXPECT_STREQ(value->text.GetText(), "Q") << face;
+                EXPECT_STREQ(mark->text.GetText(), letters[suit]) << shownSuit;
+                const float red = suit < 2 ? 0.8f : 0.1f;
+                EXPECT_NEAR(value->foreColor.Value().x, red, 1e-4f) << face << " suit " << suit;
+                EXPECT_NEAR(mark->foreColor.Value().x, red, 1e-4f) << shownSuit;
+                EXPECT_NEAR(mark->foreColor.Value().y, 0.1f, 1e-4f) << shownSuit;
+                gui->SetStateInt((face + "_Visible").c_str(), 0);
+                EXPECT_FALSE(Shows(gui, shownSuit.c_str())) << shownSuit << " shows on an undealt card";
+                EXPECT_EQ(Warnings(), "") << face;
             }
-            const std::string shownSuit = "Suit" + std::to_string(card) + letters[suit];
-            zkWindow* value = gui->GetDesktop()->FindChildByName(player.c_str());
-            zkWindow* mark = gui->GetDesktop()->FindChildByName(shownSuit.c_str());
-            ASSERT_NE(value, nullptr) << player;
-            ASSERT_NE(mark, nullptr) << shownSuit;
-            EXPECT_STREQ(value->text.GetText(), "Q") << player;
-            EXPECT_STREQ(mark->text.GetText(), letters[suit]) << shownSuit;
-            const float red = suit < 2 ? 0.8f : 0.1f;
-            EXPECT_NEAR(value->foreColor.Value().x, red, 1e-4f) << player << " suit " << suit;
-            EXPECT_NEAR(mark->foreColor.Value().x, red, 1e-4f) << shownSuit;
-            EXPECT_NEAR(mark->foreColor.Value().y, 0.1f, 1e-4f) << shownSuit;
-            gui->SetStateInt((player + "_Visible").c_str(), 0);
-            EXPECT_FALSE(Shows(gui, shownSuit.c_str())) << shownSuit << " shows on an undealt card";
-            EXPECT_EQ(Warnings(), "") << player;
         }
+    }
+}
+
+// The house's face-down card shows its back over the whole card, hiding what the card showed when it was last
+// face up (the console writes a card's value and suit only while it lies face up); turned, the back is gone. The
+// face's cards all lie face up.
+TEST_F(DataSetMinigameGuis, TheBlackjackHousesFaceDownCardShowsItsBack) {
+    for (int card = 1; card <= 5; card++) {
+        zkUserInterfaceLocal* gui = Load("guis/minigames/blackjack.gui");
+        ASSERT_NE(gui, nullptr);
+        const std::string dealer = "Dealer" + std::to_string(card);
+        const std::string back = dealer + "Back";
+        gui->SetStateInt((dealer + "_Visible").c_str(), 1);
+        gui->SetStateString((dealer + "_Card").c_str(), "A");
+        gui->SetStateBool((dealer + "_Flipped").c_str(), false);
+        EXPECT_TRUE(Shows(gui, back.c_str())) << dealer << " face down shows its face";
+        const zkWindow* face = gui->GetDesktop()->FindChildByName(dealer.c_str());
+        const zkWindow* cover = gui->GetDesktop()->FindChildByName(back.c_str());
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->GetParent(), face) << back << " is not drawn over " << dealer;
+        const zkRectangle& r = cover->rect.Value();
+        EXPECT_TRUE(r.x <= 0 && r.y <= 0 && r.x + r.w >= face->rect.Value().w && r.y + r.h >= face->rect.Value().h)
+            << back << " leaves part of the face showing";
+        EXPECT_GT(cover->backColor.Value().w, 0.99f) << back << " can be seen through";
+        gui->SetStateBool((dealer + "_Flipped").c_str(), true);
+        EXPECT_FALSE(Shows(gui, back.c_str())) << dealer << " turned face up still shows its back";
+        EXPECT_EQ(gui->GetDesktop()->FindChildByName(("Player" + std::to_string(card) + "Back").c_str()), nullptr);
     }
 }
 

@@ -165,19 +165,29 @@ std::pair<int, int> PokerRowAndPay(const std::vector<std::pair<std::string, int>
 }
 
 constexpr int TABLE_START_CREDITS = 20;
-// The blackjack table's result for a natural 21, and what it pays on the stake of 1.
+// The blackjack table's result for a natural 21, and what it pays per credit staked.
 constexpr int BLACKJACK_RESULT = 4;
 constexpr int NATURAL_PAYS = 2;
+// The blackjack stake once "BET +" has raised it from 1.
+constexpr int BLACKJACK_BET = 2;
 
-// The blackjack round: two cards each dealt, the house's first face down and nothing paid yet; once the player
-// stays the house has turned its cards and drawn to 17 (unless the deal was a natural 21, decided at once), and the
-// result and the credits follow the rules from the cards shown.
+// The blackjack round: the stake raised from 1 to 2 by its button and nothing taken yet; two cards each dealt,
+// the house's first face down and nothing paid yet; once the player stays the house has turned its cards and drawn
+// to 17 (unless the deal was a natural 21, decided at once), and the result and the credits (per credit staked)
+// follow the rules from the cards shown.
 void ExpectBlackjackRound(const Checkpoints& c) {
     const std::string bj = "console_blackjack";
     EXPECT_NEAR(At(c, "at_blackjack", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the table";
     EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "credits"), TABLE_START_CREDITS);
     EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "bcandeal"), 1);
     EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "Player1_Visible"), 0) << "cards were dealt early";
+    EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "currentbet"), 1);
+    EXPECT_EQ(GuiInt(c, "blackjack_bet_raised", bj, "currentbet"), BLACKJACK_BET)
+        << "the blackjack table's BET + did not raise the stake";
+    EXPECT_EQ(GuiInt(c, "blackjack_bet_raised", bj, "credits"), TABLE_START_CREDITS) << "a stake taken before the deal";
+    EXPECT_EQ(GuiInt(c, "blackjack_bet_raised", bj, "Player1_Visible"), 0) << "BET + dealt the cards";
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "currentbet"), BLACKJACK_BET) << "the hand is not staked by the bet";
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcanincbet"), 0) << "the stake can change during the hand";
     const auto dealt = ShownCards(c, "blackjack_dealt", bj, "Player");
     ASSERT_EQ(dealt.size(), 2u) << "DEAL did not deal the player two cards";
     EXPECT_EQ(ShownCards(c, "blackjack_dealt", bj, "Dealer").size(), 2u);
@@ -186,8 +196,11 @@ void ExpectBlackjackRound(const Checkpoints& c) {
     const bool natural = BlackjackTotal(dealt) == 21;
     // A natural 21 is decided on the deal, before the house plays; any other deal waits for the player.
     EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "result"), natural ? BLACKJACK_RESULT : -1);
-    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "credits"), TABLE_START_CREDITS + (natural ? NATURAL_PAYS : 0))
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "credits"),
+              TABLE_START_CREDITS + (natural ? NATURAL_PAYS * BLACKJACK_BET : 0))
         << (natural ? "the natural was not paid on the deal" : "credits taken before the end");
+    // Two cards and credits for twice the stake: doubling is offered until the game is decided.
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcandouble"), natural ? 0 : 1);
     EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcanstay"), natural ? 0 : 1);
     EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcandeal"), natural ? 1 : 0);
     const auto player = ShownCards(c, "blackjack_stayed", bj, "Player");
@@ -219,8 +232,9 @@ void ExpectBlackjackRound(const Checkpoints& c) {
         result = 2, won = 1;
     }
     EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "result"), result) << "player " << p << ", house " << h;
-    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "creditswon"), won);
-    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "credits"), TABLE_START_CREDITS + won)
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "creditswon"), won * BLACKJACK_BET)
+        << "the hand staked by " << BLACKJACK_BET << " paid wrongly";
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "credits"), TABLE_START_CREDITS + won * BLACKJACK_BET)
         << "the credits after the game are not the credits before and what it won";
     EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "bcandeal"), 1) << "no new game is offered";
     EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "bcanstay"), 0);
@@ -436,6 +450,8 @@ void ExpectGamesHeard(const Checkpoints& c, const std::string& played) {
 
     const int blackjackWon = GuiInt(c, "blackjack_stayed", "console_blackjack", "creditswon");
     const auto blackjack = [](const std::string& key) { return SoundOf("props_game.def", "console_blackjack", key); };
+    EXPECT_EQ(StartsBetween(played, "at_blackjack", "blackjack_bet_raised", blackjack("snd_betchange")), 1)
+        << "the blackjack table's BET + was not heard";
     EXPECT_EQ(StartsBetween(played, "at_blackjack", "blackjack_stayed", blackjack("snd_win")), blackjackWon > 0 ? 1 : 0)
         << "blackjack won " << blackjackWon;
     EXPECT_EQ(StartsBetween(played, "at_blackjack", "blackjack_stayed", blackjack("snd_lose")),
@@ -599,12 +615,16 @@ Tour ConsolesTour() {
     PressGuiPoint(t.input, key2, key3);
     PressGuiPoint(t.input, key3, key1);
     t.schedule.Checkpoint(t.input.Tics(), "typed_231");
-    // At the blackjack table: "DEAL" deals two cards each, "STAY" lets the house play and decides the game.
+    // At the blackjack table: "BET +" raises the stake to 2, "DEAL" deals two cards each, "STAY" lets the house
+    // play and decides the game.
     WalkUpToConsole(t, 512.0f);
     t.schedule.Checkpoint(t.input.Tics() - 2, "at_blackjack");
+    const std::pair<int, int> blackjackBetUp = {400, 370};
     const std::pair<int, int> leftButton = {120, 370};
     const std::pair<int, int> rightButton = {520, 370};
-    PressGuiPoint(t.input, ahead, leftButton);
+    PressGuiPoint(t.input, ahead, blackjackBetUp);
+    t.schedule.Checkpoint(t.input.Tics(), "blackjack_bet_raised");
+    PressGuiPoint(t.input, blackjackBetUp, leftButton);
     t.schedule.Checkpoint(t.input.Tics(), "blackjack_dealt");
     PressGuiPoint(t.input, leftButton, rightButton);
     t.schedule.Checkpoint(t.input.Tics(), "blackjack_stayed");
