@@ -6,18 +6,22 @@
 // The consoles map's egg breaks open seven seconds into play (five before it
 // hatches, two of hatching) and leaves its afterbirth; its egg spawner,
 // triggered, lays an egg that does the same seven seconds later; its
-// gibbable, triggered, bursts and is gone. The world map's fixed pod, set off
-// beside the player, hides at once, hurts him a quarter of a second later
-// with its burst and is gone.
+// gibbable, triggered, bursts and is gone; its vomiter, woken by its trigger,
+// erupts and throws its shards clear of itself, and killed wakes no more. The
+// world map's fixed pod, set off beside the player, hides at once, hurts him a
+// quarter of a second later with its burst and is gone.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "framework/input/UsercmdGen.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
@@ -201,4 +205,151 @@ TEST(GameProcessScenery, TheWorldMapsFixedPodSetOffBesideThePlayerHidesHurtsHimW
     EXPECT_GT(healthAfter, 0) << after;
 }
 
+// One look at the consoles map's vomiter: the game time, its health and the animation it plays, and where each of
+// the shards it threw is, by name.
+struct VomiterLook {
+    int timeMs = -1;
+    int health = 0;
+    std::string anim;
+    std::map<std::string, processoutput::Place> shards;
+};
+
+VomiterLook VomiterLookAfter(const std::string& output, const std::string& marker) {
+    const std::string section = processoutput::Between(output, marker + " \n", "\nlook_");
+    VomiterLook look;
+    std::smatch match;
+    if (std::regex_search(section, match,
+                          std::regex("\nfunc_vomiter: wqVomiter origin \\([^)]*\\) health (-?\\d+)( anim (\\w+))?"))) {
+        look.health = std::stoi(match[1]);
+        look.anim = match[3];
+    }
+    const std::regex shard("\n(wqMoveable_vomiter_demo_shard_\\d+): wqMoveable origin \\((\\S+) (\\S+) (\\S+)\\)");
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), shard); it != std::sregex_iterator(); ++it) {
+        look.shards[(*it)[1]] = {std::stof((*it)[2]), std::stof((*it)[3]), std::stof((*it)[4])};
+    }
+    if (std::regex_search(section, match, std::regex("entities at game time (\\d+)"))) {
+        look.timeMs = std::stoi(match[1]);
+    }
+    return look;
+}
+
+// Where the looks of a run say the vomiter's shards were, each shard's sightings in look order.
+std::map<std::string, std::vector<processoutput::Place>> ShardPaths(const std::vector<VomiterLook>& looks) {
+    std::map<std::string, std::vector<processoutput::Place>> paths;
+    for (const VomiterLook& look : looks) {
+        for (const auto& [name, place] : look.shards) {
+            paths[name].push_back(place);
+        }
+    }
+    return paths;
+}
+
+float HorizontalDistance(const processoutput::Place& a, const processoutput::Place& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// A player who steps into the consoles map's vomiter trigger wakes the vomiter: within its delay it erupts,
+// playing its spew, and throws its shards up from over its head; they fly clear of its body and come to rest on
+// the floor around it, none held in it or in one another. Killed, it wakes no more.
+TEST(GameProcessScenery, TheConsolesMapsVomiterWokenByItsTriggerEruptsAndItsShardsFlyFreeUntilItIsKilled) {
+    constexpr int LOOKS = 90;
+    constexpr int DEAD_LOOKS = 48;
+    constexpr int LOOK_FRAMES = 10;
+    constexpr int LOOK_MS = LOOK_FRAMES * USERCMD_MSEC;
+    // Where a shard at rest on the floor has its origin, at most; how far a shard falls, at most, in a look's time.
+    constexpr float ON_THE_FLOOR_Z = 16.0f;
+    constexpr float FALL_IN_A_LOOK = 16.0f;
+    const auto defFloat = [](const char* key) {
+        return std::stof(datasetvalues::DefValue("props_game.def", "func_vomiter", key));
+    };
+    // The vomiter's body reaches its box's half width from its middle; a shard flies at most its fastest for a look.
+    float bodyMax[3] = {};
+    ASSERT_EQ(std::sscanf(datasetvalues::DefValue("props_game.def", "func_vomiter", "maxs").c_str(), "%f %f %f",
+                          &bodyMax[0], &bodyMax[1], &bodyMax[2]),
+              3);
+    const float bodyRadius = std::min(bodyMax[0], bodyMax[1]);
+    const float flightInALook = defFloat("maxMovableVel") * static_cast<float>(LOOK_MS) / 1000.0f;
+    float origin[3] = {};
+    ASSERT_EQ(std::sscanf(datasetvalues::MapValue("consoles", "func_vomiter", "origin").c_str(), "%f %f %f",
+                          &origin[0], &origin[1], &origin[2]),
+              3);
+    const processoutput::Place vomiter{origin[0], origin[1], origin[2]};
+    const std::string look = "entityState func_vomiter\nentityState wqMoveable_vomiter_demo_shard_*\n";
+    const auto looks = [&look](const std::string& prefix, int count) {
+        std::string text;
+        for (int i = 0; i < count; i++) {
+            text += "wait " + std::to_string(LOOK_FRAMES) + "\necho " + prefix + std::to_string(i) + "\n" + look;
+        }
+        return text;
+    };
+    // Into the trigger south of it for a few frames, then away, out of the shards' way; once they have come down,
+    // killed (a point of damage a hit, as many hits as it has health), and into its trigger again.
+    std::string kill;
+    for (int hit = 0; hit < static_cast<int>(defFloat("health")); hit++) {
+        kill += "damage func_vomiter 1\n";
+    }
+    const std::string intoTrigger = "setviewpos " + std::to_string(vomiter.x) + " 620 70 90\nwait 5\n";
+    const std::string away = "setviewpos " + std::to_string(vomiter.x) + " 400 70 90\n";
+    const std::string commands = "wait 10\necho look_before\n" + look + intoTrigger + "echo look_woken\n" + look +
+                                 away + looks("look_", LOOKS) + kill + intoTrigger +
+                                 "echo look_killed\n" + look + away + looks("look_dead_", DEAD_LOOKS) +
+                                 "echo look_end\nquit\n";
+    DemoEngine demo;
+    demo.engine.WriteFile("base/vomiter.cfg", commands);
+    demo.engine.LeaveOutLoadingPauses();
+    // With developer warnings: a shard spawned in something solid says so.
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+devmap",
+                                           "consoles", "+wait", "10", "+exec", "vomiter.cfg"});
+    ASSERT_TRUE(processoutput::EndedCleanly(run)) << processoutput::Tail(run.output);
+    ASSERT_NE(run.output.find("look_end"), std::string::npos) << processoutput::Tail(run.output);
+
+    const VomiterLook before = VomiterLookAfter(run.output, "look_before");
+    const VomiterLook woken = VomiterLookAfter(run.output, "look_woken");
+    ASSERT_GE(woken.timeMs, 0) << run.output;
+    EXPECT_EQ(before.health, static_cast<int>(defFloat("health"))) << "the vomiter has its definition's health";
+    EXPECT_EQ(before.anim, "idle") << run.output;
+    EXPECT_TRUE(before.shards.empty() && woken.shards.empty()) << "shards before the eruption\n" << run.output;
+    std::vector<VomiterLook> seen;
+    int eruptedMs = -1;
+    for (int i = 0; i < LOOKS; i++) {
+        seen.push_back(VomiterLookAfter(run.output, "look_" + std::to_string(i)));
+        ASSERT_GE(seen.back().timeMs, 0) << "look " << i << "\n" << run.output;
+        if (eruptedMs < 0 && seen.back().anim == "spew") {
+            eruptedMs = seen.back().timeMs;
+        }
+        if (eruptedMs < 0) {
+            EXPECT_TRUE(seen.back().shards.empty()) << "a shard before the eruption, look " << i;
+        }
+    }
+    ASSERT_GE(eruptedMs, 0) << "the woken vomiter never erupted\n" << processoutput::Tail(run.output);
+    // The eruption comes its random delay (between the two delays, a tenth of a second more) after the wake, which
+    // came within the frames in the trigger before the woken look; the looks see it within one look's time.
+    EXPECT_GE(eruptedMs - woken.timeMs, static_cast<int>(defFloat("minDelay") * 1000.0f) - LOOK_MS);
+    EXPECT_LE(eruptedMs - woken.timeMs, static_cast<int>((defFloat("maxDelay") + 0.1f) * 1000.0f) + LOOK_MS);
+
+    const auto paths = ShardPaths(seen);
+    EXPECT_GE(paths.size(), static_cast<size_t>(defFloat("numMovables"))) << "a burst threw fewer shards";
+    for (const auto& [name, path] : paths) {
+        const processoutput::Place& first = path.front();
+        const processoutput::Place& last = path.back();
+        EXPECT_TRUE(HorizontalDistance(first, vomiter) < flightInALook && first.z > vomiter.z - FALL_IN_A_LOOK)
+            << name << " first seen at " << first.x << " " << first.y << " " << first.z << ", not from over the head";
+        EXPECT_LT(last.z, ON_THE_FLOOR_Z) << name << " did not come down to the floor: " << last.z;
+        EXPECT_GT(HorizontalDistance(last, vomiter), bodyRadius)
+            << name << " rests in the vomiter's body, at " << last.x << " " << last.y << " " << last.z;
+    }
+    EXPECT_EQ(run.output.find("in solid"), std::string::npos)
+        << "a shard was thrown into something solid\n" << processoutput::Tail(run.output);
+
+    const VomiterLook killed = VomiterLookAfter(run.output, "look_killed");
+    EXPECT_LE(killed.health, 0) << "the vomiter was not killed";
+    for (int i = 0; i < DEAD_LOOKS; i++) {
+        const VomiterLook dead = VomiterLookAfter(run.output, "look_dead_" + std::to_string(i));
+        ASSERT_GE(dead.timeMs, 0) << "dead look " << i;
+        EXPECT_NE(dead.anim, "spew") << "the dead vomiter erupted at " << dead.timeMs;
+        for (const auto& [name, place] : dead.shards) {
+            EXPECT_EQ(paths.count(name), 1u) << "the dead vomiter threw " << name << " at " << dead.timeMs;
+        }
+    }
+}
 }  // namespace
