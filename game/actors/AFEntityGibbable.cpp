@@ -158,8 +158,8 @@ void zkAFEntity_Gibbable::SpawnGibs(const zkVec3& dir, const char* damageDefName
     const char* debrisName = spawnArgs.GetString("def_gibDebrisSpawner", "");
     if (debrisName[0] != '\0') {
         const zkVec3 orientation = GetPhysics()->GetAxis(0)[2];
-        wqUtils::SpawnDebris(debrisName, GetPhysics()->GetOrigin(0), &orientation, &dir, 0, nonSolid, &removeDelay,
-                             this);
+        wqUtils::SpawnDebris(debrisName, GetPhysics()->GetOrigin(0), &orientation, &dir, wqUtils::NO_POWER, nonSolid,
+                             &removeDelay, this);
     }
     const zkBounds& bounds = GetPhysics()->GetAbsBounds(-1);
     const zkVec3 centre = (bounds.min + bounds.max) * 0.5f;

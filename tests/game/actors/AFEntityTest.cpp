@@ -28,6 +28,7 @@
 #include "tests/game/actors/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
 #include "game/specific/projectiles/Projectile.h"
+#include "game/specific/scenery/DebrisSpawner.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ entityDef item_gibbit { "spawnclass" "wqItem" "inv_name" "Gib Bit" }
 entityDef damage_gib { "damage" "5" "gib" "1" }
 entityDef damage_plain { "damage" "5" }
 entityDef damage_gib_nonsolid { "damage" "5" "gib" "1" "gibNonSolid" "1" }
+entityDef debris_gib { "spawnclass" "wqDebrisSpawner" "duration" "2.5" }
 )";
 
 class FigureEntities : public GameWorldTest {
@@ -468,6 +470,47 @@ TEST_F(FigureEntities, GibPiecesFlyAlternatelyAgainstAndAlongTheHitAndGoAfterFou
     for (float x : {0.01f, 1.0f, 2.0f, 37.5f, 1e4f}) {
         EXPECT_NEAR(zkMath::RSqrt(x) * std::sqrt(x), 1.0f, 0.002f) << x;
     }
+}
+
+// The burst a gib sets off is told nothing of its power, so it throws with its own; its duration is how long the
+// flung pieces last.
+TEST_F(FigureEntities, AGibsDebrisBurstKeepsItsOwnPowerAndItsDurationTimesThePieces) {
+    ScopedCVarValue blood(g_bloodEffects, 1);
+    gameLocal.time = 5000;
+    gameLocal.nextGibTime = 0;
+    auto* gory = SpawnFigure<zkAFEntity_Gibbable>("ragdoll_gory", "burst", "0 0 0",
+                                                  {{"def_gibDebrisSpawner", "debris_gib"}});
+    gory->Gib(zkVec3(0, 1, 0), "damage_gib");
+    ASSERT_TRUE(gory->IsGibbed());
+    wqDebrisSpawner* spawner = nullptr;
+    std::vector<int> pieces;
+    for (zkEntity* ent : gameLocal.entities) {
+        if (ent != nullptr && ent->IsType(wqDebrisSpawner::Type)) {
+            spawner = static_cast<wqDebrisSpawner*>(ent);
+        } else if (ent != nullptr && ent != gory && ent->IsType(zkAFEntity_Base::Type)) {
+            pieces.push_back(gameLocal.HandleOf(ent));
+        }
+    }
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_EQ(pieces.size(), 3u);
+    const float power = 50.0f * wqDebrisSpawner::POWER_SCALE;
+    EXPECT_EQ(spawner->GetPower(), zkVec3(power, power, power)) << "the spawner's default power, not none";
+    EXPECT_EQ(spawner->spawnArgs.FindKey("power"), nullptr) << "no power is handed over";
+    EXPECT_EQ(spawner->GetSourceEntity(), gory);
+    EXPECT_STREQ(spawner->spawnArgs.GetString("velocity"), zkVec3(0, 1, 0).ToString(2));
+    const auto live = [&pieces] {
+        int n = 0;
+        for (int handle : pieces) {
+            n += gameLocal.EntityForHandle(handle) != nullptr ? 1 : 0;
+        }
+        return n;
+    };
+    gameLocal.time = 5000 + 2400;
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(live(), 3) << "still there within the burst's 2.5 seconds";
+    gameLocal.time = 5000 + 2600;
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(live(), 0) << "they go with the burst's duration, not after four seconds";
 }
 
 TEST_F(FigureEntities, TheHeadedRagdollHangsItsHeadAtTheJointScaledAndTakesItAway) {
