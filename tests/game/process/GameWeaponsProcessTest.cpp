@@ -9,7 +9,9 @@
 // two at checkpoints counted in game frames: the monster's health drops by
 // the damage the data gives the fire's projectiles, once for each shot the
 // player's ammunition shows he fired. The spirit bow's vision is held before
-// such a monster too: its mark shows on the monster and is gone once let go.
+// such a monster too: its mark shows on the monster and is gone once let go. The
+// rifle he starts with is fired at two such monsters, one behind the other: its
+// shot passes through the first into the second.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,7 @@ struct FireData {
     int projectiles = 0;     // launched by a shot
     int damage = 0;          // of a projectile's direct hit
     int splashDamage = 0;    // of its burst, at its heart
+    std::string projectile;  // its definition
 };
 
 // The definition names from the player's slot to its projectile's damage, for its primary or its alternate fire;
@@ -107,6 +110,7 @@ FireData FireDataOf(int slot, bool alternate) {
     data.projectiles = std::atoi(value(fireInfo, "numProjectiles").c_str());
     data.clipSize = std::atoi(value(value(data.weaponDef, "def_fireInfo"), "clipSize").c_str());
     const std::string projectile = value(fireInfo, "def_projectile");
+    data.projectile = projectile;
     data.damage = std::atoi(value(value(projectile, "def_damage"), "damage").c_str());
     data.splashDamage = std::atoi(value(value(projectile, "def_splash_damage"), "damage").c_str());
     return data;
@@ -267,6 +271,86 @@ TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonster
 INSTANTIATE_TEST_SUITE_P(GameWeapons, GameWeaponsArena, testing::ValuesIn(WEAPONS),
                          [](const testing::TestParamInfo<Weapon>& info) { return std::string(info.param.name); });
 
+
+// ---- the rifle's shot through two monsters ----
+
+// The rifle, which the player starts with, taken up by its key and fired at two monsters in a row ahead of him; the
+// second stands just beyond the first, in line with it. The rifle fires from below the eye towards the point looked
+// at, so a level shot climbs over the second; the player looks down a little first, at the first one's belly.
+constexpr int RIFLE_SLOT = 2;
+const char* const BEHIND = "behind";
+const char* const BEHIND_SPAWN = "spawn monster_inspector name behind origin \"1120 492 1\" angle 270\n";
+const char* const RIFLE_SHOTS = "wqProjectileRifleSniper_*";
+constexpr int RIFLE_AIM_TIC = 240;
+constexpr int RIFLE_AIM_TICS = 10;
+constexpr float RIFLE_AIM_DOWN = 8.0f;
+
+tour::Input RifleInput() {
+    tour::Input input;
+    input.Hold(SELECT_TIC).Impulse(RIFLE_SLOT).Hold(RIFLE_AIM_TIC - SELECT_TIC - 1);
+    input.Look(true).Turn(0.0f, RIFLE_AIM_DOWN, RIFLE_AIM_TICS).Look(false);
+    input.Hold(FIRE_TIC - RIFLE_AIM_TIC - RIFLE_AIM_TICS).Attack(true).Hold(1).Attack(false).Hold(HIT_FRAMES + 30);
+    return input;
+}
+
+std::string RifleSchedule() {
+    const std::string listing = std::string("entityState player1\nentityState ") + TARGET + "\nentityState " +
+                                BEHIND + "\nentityState " + RIFLE_SHOTS + "\n";
+    Commands commands;
+    commands.At(SELECT_TIC + 40, std::string(FIRING_PLACE) + TARGET_SPAWN + BEHIND_SPAWN)
+        .At(FIRE_TIC - 5, "echo checkpoint aimed\n" + listing)
+        .At(FIRE_TIC + HIT_FRAMES, "echo checkpoint hit\n" + listing)
+        .At(FIRE_TIC + HIT_FRAMES + 5, "echo weapons: done\nquit\n");
+    return commands.text;
+}
+
+int Shots(const tour::Checkpoints& c, const std::string& label) {
+    int shots = 0;
+    const auto checkpoint = c.find(label);
+    if (checkpoint != c.end()) {
+        for (const auto& [name, state] : checkpoint->second.entities) {
+            shots += state.className == "wqProjectileRifleSniper" ? 1 : 0;
+        }
+    }
+    return shots;
+}
+
+// One shot of the rifle hurts the first monster by its full damage, flies on through it and hurts the one behind by
+// the share its passes leave, then goes.
+TEST(GameWeaponsRifle, ItsShotPassesThroughTheFirstMonsterAndHurtsTheOneBehindItLess) {
+    const FireData data = FireDataOf(RIFLE_SLOT, false);
+    ASSERT_GT(data.damage, 0) << data.weaponDef << "'s projectile deals no damage";
+    const std::map<std::string, Definition> defs = Definitions();
+    ASSERT_EQ(defs.count(data.projectile), 1u) << data.projectile;
+    const Definition& shot = defs.at(data.projectile);
+    ASSERT_EQ(shot.count("spawnclass"), 1u);
+    EXPECT_EQ(shot.at("spawnclass"), "wqProjectileRifleSniper") << "the rifle fires no sniper shot";
+    const float passes = shot.count("maxPassThroughs") != 0 ? std::stof(shot.at("maxPassThroughs")) : 0.0f;
+    ASSERT_GE(passes, 2.0f) << "the shot passes through no second monster";
+
+    const tour::Result result =
+        tour::Play("arena", tour::ScriptedSettings(), RifleInput(), RifleSchedule(), RUN_TIMEOUT_SECONDS);
+    ASSERT_TRUE(processoutput::EndedCleanly(result.run));
+    ASSERT_NE(result.played.find("weapons: done"), std::string::npos) << Tail(result.run.output);
+    EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
+
+    const tour::Checkpoints& c = result.checkpoints;
+    const EntityState* aimed = Find(c, "aimed", "player1");
+    const EntityState* hit = Find(c, "hit", "player1");
+    const EntityState* first = Find(c, "aimed", TARGET);
+    const EntityState* second = Find(c, "aimed", BEHIND);
+    ASSERT_TRUE(aimed && hit && first && second) << Tail(result.played);
+    EXPECT_EQ(aimed->weapon, RIFLE_SLOT) << "impulse 2 did not take the rifle";
+    EXPECT_EQ(Ammo(*aimed, data.ammoType) - Ammo(*hit, data.ammoType), data.ammoRequired) << "not one shot fired";
+    const EntityState* firstAfter = Find(c, "hit", TARGET);
+    const EntityState* secondAfter = Find(c, "hit", BEHIND);
+    ASSERT_TRUE(firstAfter && secondAfter) << Tail(result.played);
+    EXPECT_EQ(first->health - firstAfter->health, data.damage) << "the first monster takes the full damage";
+    const int behindDamage = static_cast<int>(static_cast<float>(data.damage) * (1.0f - 1.0f / passes));
+    EXPECT_EQ(second->health - secondAfter->health, behindDamage)
+        << "the monster behind takes what one pass leaves\n" << Tail(result.played);
+    EXPECT_EQ(Shots(c, "hit"), 0) << "the shot stayed after its passes";
+}
 
 // ---- the spirit bow's vision ----
 
