@@ -11,10 +11,13 @@
 // player's ammunition shows he fired. The spirit bow's vision is held before
 // such a monster too: its mark shows on the monster and is gone once let go. The
 // rifle he starts with is fired at two such monsters, one behind the other: its
-// shot passes through the first into the second.
+// shot passes through the first into the second. The bow's arrow stays stuck in
+// the monster it hits until its time is up.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -350,6 +353,88 @@ TEST(GameWeaponsRifle, ItsShotPassesThroughTheFirstMonsterAndHurtsTheOneBehindIt
     EXPECT_EQ(second->health - secondAfter->health, behindDamage)
         << "the monster behind takes what one pass leaves\n" << Tail(result.played);
     EXPECT_EQ(Shots(c, "hit"), 0) << "the shot stayed after its passes";
+}
+
+// ---- the spirit arrow stuck in the monster ----
+
+// Checkpoints after the bow's shot: the arrow has hit, two seconds later it is still where it hit, and it has gone
+// once its "remove_time" (in game frames of 1/60 s) has passed since the hit, with a second to spare.
+constexpr int ARROW_STUCK_TIC = FIRE_TIC + 60;
+constexpr int ARROW_LATER_TIC = ARROW_STUCK_TIC + 120;
+constexpr int FRAMES_PER_SECOND = 60;
+const char* const ARROWS = "wqProjectileSpiritArrow_*";
+
+std::string ArrowSchedule(int removeFrames) {
+    const Place pickup = PickupPlace("weapon_spiritbow");
+    const std::string listing = std::string("entityState player1\nentityState ") + TARGET + "\nentityState " +
+                                ARROWS + "\n";
+    const int goneTic = FIRE_TIC + removeFrames + FRAMES_PER_SECOND;
+    Commands commands;
+    commands.At(5, "setviewpos " + std::to_string(pickup.x) + " " + std::to_string(pickup.y) + " 70 90\n")
+        .At(SELECT_TIC + 40, std::string(FIRING_PLACE) + TARGET_SPAWN)
+        .At(FIRE_TIC - 5, "echo checkpoint aimed\n" + listing)
+        .At(ARROW_STUCK_TIC, "echo checkpoint stuck\n" + listing)
+        .At(ARROW_LATER_TIC, "echo checkpoint later\n" + listing)
+        .At(goneTic, "echo checkpoint gone\n" + listing)
+        .At(goneTic + 5, "echo weapons: done\nquit\n");
+    return commands.text;
+}
+
+// The fired arrows of a checkpoint (the arena's own resting one has another name).
+std::vector<EntityState> Arrows(const tour::Checkpoints& c, const std::string& label) {
+    std::vector<EntityState> arrows;
+    const auto checkpoint = c.find(label);
+    if (checkpoint != c.end()) {
+        for (const auto& [name, state] : checkpoint->second.entities) {
+            if (state.className == "wqProjectileSpiritArrow") {
+                arrows.push_back(state);
+            }
+        }
+    }
+    return arrows;
+}
+
+// The bow's arrow sinks into the monster it hits and stays there, hurting it once, until its time is up.
+TEST(GameWeaponsSpiritArrow, TheArrowStaysStuckInTheMonsterItHitsUntilItsTimeIsUp) {
+    const auto found = std::find_if(std::begin(WEAPONS), std::end(WEAPONS),
+                                    [](const Weapon& weapon) { return std::string(weapon.name) == "spiritbow"; });
+    ASSERT_NE(found, std::end(WEAPONS));
+    const Weapon& bow = *found;
+    const FireData data = FireDataOf(bow.slot, false);
+    const std::map<std::string, Definition> defs = Definitions();
+    ASSERT_EQ(defs.count(data.projectile), 1u) << data.projectile;
+    const Definition& arrow = defs.at(data.projectile);
+    ASSERT_EQ(arrow.count("remove_time"), 1u) << "the arrow never goes";
+    const int removeFrames = std::stoi(arrow.at("remove_time")) * FRAMES_PER_SECOND / 1000;
+    ASSERT_GT(removeFrames, ARROW_LATER_TIC - FIRE_TIC) << "the arrow goes before it is seen stuck";
+
+    const tour::Result result =
+        tour::Play("arena", tour::ScriptedSettings(), Using(bow), ArrowSchedule(removeFrames), RUN_TIMEOUT_SECONDS);
+    ASSERT_TRUE(processoutput::EndedCleanly(result.run));
+    ASSERT_NE(result.played.find("weapons: done"), std::string::npos) << Tail(result.run.output);
+    EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
+
+    const tour::Checkpoints& c = result.checkpoints;
+    const EntityState* before = Find(c, "aimed", TARGET);
+    const EntityState* monster = Find(c, "stuck", TARGET);
+    const EntityState* monsterLater = Find(c, "later", TARGET);
+    const EntityState* monsterAtTheEnd = Find(c, "gone", TARGET);
+    ASSERT_TRUE(before && monster && monsterLater && monsterAtTheEnd) << Tail(result.played);
+    EXPECT_TRUE(Arrows(c, "aimed").empty());
+    const std::vector<EntityState> stuck = Arrows(c, "stuck");
+    ASSERT_EQ(stuck.size(), 1u) << "one arrow fired\n" << Tail(result.played);
+    // The monster's box: 32 units across, 72 high, on its origin.
+    EXPECT_LE(std::fabs(stuck[0].x - monster->x), 16.0f) << "the arrow is not in the monster";
+    EXPECT_LE(std::fabs(stuck[0].y - monster->y), 16.0f) << "the arrow is not in the monster";
+    EXPECT_GE(stuck[0].z, monster->z);
+    EXPECT_LE(stuck[0].z, monster->z + 72.0f);
+    const std::vector<EntityState> later = Arrows(c, "later");
+    ASSERT_EQ(later.size(), 1u) << "the arrow went early\n" << Tail(result.played);
+    EXPECT_NEAR(later[0].x - monsterLater->x, stuck[0].x - monster->x, 0.5f) << "the arrow moved in the monster";
+    EXPECT_NEAR(later[0].y - monsterLater->y, stuck[0].y - monster->y, 0.5f) << "the arrow moved in the monster";
+    EXPECT_NEAR(later[0].z - monsterLater->z, stuck[0].z - monster->z, 0.5f) << "the arrow fell";
+    EXPECT_TRUE(Arrows(c, "gone").empty()) << "the arrow outlived its time\n" << Tail(result.played);
+    EXPECT_EQ(before->health - monsterAtTheEnd->health, data.damage) << "the stuck arrow hurt more than once";
 }
 
 // ---- the spirit bow's vision ----
