@@ -359,6 +359,40 @@ TEST_F(FigureEntities, OneGibPerTwoHundredMillisecondsTheRestOnlyHideAndGo) {
     }
 }
 
+// What a gib shows and sounds: its sound once, no more shadow from the hidden body or its pieces, and its time in
+// shader parameter 7 for the gib model's material; a gib the shared interval refuses and one without blood show and
+// sound nothing of it.
+TEST_F(FigureEntities, AGibSoundsOnceCastsNoShadowsAndMarksItsTimeUnlessRefusedOrBloodless) {
+    ScopedCVarValue blood(g_bloodEffects, 1);
+    gameLocal.time = 5000;
+    gameLocal.nextGibTime = 0;
+    ProbeFigure* gibbed = SpawnProbe({{"def_dropgibAF1", "ragdoll_piece"}});
+    ProbeFigure* refused = SpawnProbe({{"name", "refused"}, {"def_dropgibAF1", "ragdoll_piece"}});
+    gibbed->Gib(zkVec3(0, 1, 0), "damage_gib");
+    refused->Gib(zkVec3(0, 1, 0), "damage_gib");
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"snd_gibbed"}) << "one sound, from the gib that went ahead";
+    EXPECT_TRUE(gibbed->GetRenderEntity()->castsNoShadow);
+    EXPECT_FLOAT_EQ(gibbed->GetRenderEntity()->materialParms[7], 5.0f) << "the gib's time in seconds";
+    EXPECT_FALSE(refused->GetRenderEntity()->castsNoShadow);
+    EXPECT_FLOAT_EQ(refused->GetRenderEntity()->materialParms[7], 0.0f);
+    int pieces = 0;
+    for (zkEntity* ent : gameLocal.entities) {
+        if (ent != nullptr && ent != gibbed && ent != refused && ent->IsType(zkAFEntity_Base::Type)) {
+            pieces++;
+            EXPECT_TRUE(ent->GetRenderEntity()->castsNoShadow) << ent->GetName();
+        }
+    }
+    EXPECT_EQ(pieces, 1) << "only the gib that went ahead drops its piece";
+
+    ScopedCVarValue noBlood(g_bloodEffects, 0);
+    Sounds().clear();
+    gameLocal.time += 1000;
+    ProbeFigure* bloodless = SpawnProbe({{"name", "bloodless"}});
+    bloodless->Gib(zkVec3(0, 1, 0), "damage_gib");
+    EXPECT_TRUE(Sounds().empty());
+    EXPECT_FALSE(bloodless->GetRenderEntity()->castsNoShadow);
+}
+
 TEST_F(FigureEntities, AGibDropsItsGibItemsWithItsFiguresAndFlingsThemAll) {
     ScopedCVarValue blood(g_bloodEffects, 1);
     gameLocal.time = 5000;
