@@ -4,6 +4,7 @@
 
 #include "tests/game/specific/weapons/GameProjectilesFixture.h"
 
+#include "game/actors/AFEntity.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/specific/anim/AnimatedParts.h"
 #include "game/specific/player/Player.h"
@@ -12,6 +13,7 @@
 #include "game/specific/projectiles/ProjectileRocket.h"
 #include "game/specific/projectiles/ProjectileSpirit.h"
 #include "game/specific/projectiles/ProjectileTrigger.h"
+#include "tests/game/actors/FigureFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 
 namespace {
@@ -207,6 +209,53 @@ TEST_F(MoreProjectiles, ASpiritArrowSinksInAndStaysBoundWithoutGravity) {
     EXPECT_EQ(arrow->GetState(), zkProjectile::LAUNCHED);
     At(3000);
     EXPECT_FALSE(Exists(handle)) << "fizzles and goes after remove_time";
+}
+
+// Arrows shot into a figure on a skeleton ("origin", "body" and "head").
+class ArrowsInFigures : public GameProjectiles {
+protected:
+    void SetUp() override {
+        GameProjectiles::SetUp();
+        assets.Install();
+    }
+    void TearDown() override {
+        assets.Remove();
+        GameProjectiles::TearDown();
+    }
+
+    zkAFEntity_Base* SpawnFigure() {
+        zkDict args;
+        args.Set("model", "figure");
+        args.Set("articulatedFigure", "figure");
+        args.Set("name", "figure");
+        args.Set("origin", "60 0 -128");
+        args.Set("nodrop", "1");
+        return static_cast<zkAFEntity_Base*>(gameLocal.SpawnEntityType(zkAFEntity_Generic::Type, &args));
+    }
+
+    figuretest::FigureAssets assets{&decls};
+};
+
+// A hit on a joint (a negative contact number, -1 - joint) binds the arrow to that joint, so it follows the limb;
+// any other hit binds it to the entity as a whole.
+TEST_F(ArrowsInFigures, AnArrowInALimbIsBoundToThatJointAndElsewhereToTheEntity) {
+    zkAFEntity_Base* figure = SpawnFigure();
+    ASSERT_NE(figure, nullptr);
+    const int head = figure->GetAnimator()->GetJointHandle("head");
+    const int body = figure->GetAnimator()->GetJointHandle("body");
+    ASSERT_GT(head, 0);
+    const struct {
+        int contactId;
+        int joint;
+    } cases[] = {{-1 - head, head}, {-1 - body, body}, {0, -1}, {2, -1}};
+    for (const auto& c : cases) {
+        auto* arrow = Fire<wqProjectileSpiritArrow>("shot_arrow");
+        const zkVec3 point(44, 0, -90);
+        arrow->DispatchCollision(Contact(figure, point, zkVec3(-1, 0, 0), c.contactId), zkVec3(100, 0, 0));
+        EXPECT_EQ(arrow->GetBindMaster(), figure) << c.contactId;
+        EXPECT_EQ(arrow->GetBindJoint(), c.joint) << c.contactId;
+        delete arrow;
+    }
 }
 
 TEST_F(MoreProjectiles, ASpiritArrowFizzlesOnAnOpponentAndVanishesOnANoStickEntity) {
