@@ -111,6 +111,7 @@ private:
     zkVarDef* ParseOperators(zkVarDef* e, int level);
     zkVarDef* ParseBinary(zkVarDef* e, int row, int priority);
     zkVarDef* ConvertToAddress(zkVarDef* e, zkTypeDef*& pointedType);
+    zkVarDef* StepMemberRead(int row, zkVarDef* e);
     int MatchRow(int row, scriptKind_t ka, scriptKind_t kb, int kc) const;
     int PointerStoreRow(int row, scriptKind_t kb, const zkTypeDef* pointedType) const;
     zkVarDef* ParseTerm();

@@ -268,6 +268,9 @@ zkVarDef* zkCompiler::ParseOperators(zkVarDef* e, int level) {
             if (e->Kind() != op.typeA->Kind()) {
                 Error("type mismatch for '%s'", op.opText);
             }
+            if (zkVarDef* stepped = StepMemberRead(row, e)) {
+                return stepped;
+            }
             return EmitStatement(row, e, nullptr);
         }
         e = ParseBinary(e, row, level);
@@ -356,6 +359,33 @@ zkVarDef* zkCompiler::ConvertToAddress(zkVarDef* e, zkTypeDef*& pointedType) {
         return pointer;
     }
     e->typeDef = &scriptPointerType;
+    return e;
+}
+
+// A "++" or "--" after a member read through a reference steps the member
+// itself, as it does for a member named without "self.": stepping the copy
+// the read made would leave the member as it was. The read becomes the step
+// and the member is read again into the same copy, the postfix's value.
+// Null when e is not the result of the member read just emitted.
+zkVarDef* zkCompiler::StepMemberRead(int row, zkVarDef* e) {
+    if ((row != OP_UINC_F && row != OP_UDEC_F) || program.NumStatements() == 0) {
+        return nullptr;
+    }
+    const int last = program.NumStatements() - 1;
+    const scriptStatement_t read = program.GetStatement(last);
+    if (read.opcode != OP_INDIRECT_F || read.c != e) {
+        return nullptr;
+    }
+    scriptStatement_t& step = program.ChangeStatement(last);
+    step.opcode = static_cast<uint16_t>(row == OP_UINC_F ? OP_UINCP_F : OP_UDECP_F);
+    step.c = nullptr;
+    for (zkVarDef* operand : {read.a, read.b}) {
+        if (IsTemporary(operand) || (operand != nullptr && operand->state == DEF_CONSTANT)) {
+            operand->userCount++;
+        }
+    }
+    scriptStatement_t* again = program.NewStatement();
+    *again = read;
     return e;
 }
 

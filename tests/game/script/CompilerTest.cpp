@@ -412,6 +412,24 @@ TEST_F(ScriptTest, MembersNamedWithoutSelfAndMethodCalls) {
     EXPECT_EQ(Opcodes("main"), "PUSH_OBJ OBJECTCALL RETURN");
 }
 
+// A step after a member read steps the member, and the member is read again
+// as the step's value; a step of a plain variable stays one statement.
+TEST_F(ScriptTest, AStepOfAMemberReadThroughAReferenceStepsTheMember) {
+    Compile("object counter { float count; void bump(); };\n"
+            "void counter::bump() { self.count++; }\n"
+            "void main() { counter c; float y; c.count--; y = c.count++; y++; }\n");
+    EXPECT_EQ(Opcodes("counter::bump"), "UINCP_F INDIRECT_F RETURN");
+    EXPECT_EQ(Opcodes("main"), "UDECP_F INDIRECT_F UINCP_F INDIRECT_F STORE_F UINC_F RETURN");
+    const scriptFunction_t& main = Function("main");
+    const scriptStatement_t& step = program->GetStatement(main.firstStatement + 2);
+    const scriptStatement_t& read = program->GetStatement(main.firstStatement + 3);
+    EXPECT_EQ(step.a, read.a) << "the member is read again from the object it stepped";
+    EXPECT_EQ(step.b, read.b);
+    EXPECT_EQ(step.c, nullptr);
+    EXPECT_EQ(program->GetStatement(main.firstStatement + 4).a, read.c)
+        << "the value stored is the read after the step";
+}
+
 TEST_F(ScriptTest, ReturnsOfAnotherKindConvertIntoTheReturnSlot) {
     Compile("float f() { boolean b; return b; }\nstring g() { return 1; }\nboolean h() { return 2; }\n");
     EXPECT_EQ(Opcodes("f"), "STORE_BOOLTOF RETURN RETURN");

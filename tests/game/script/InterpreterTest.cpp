@@ -742,6 +742,38 @@ TEST_F(InterpreterTest, FieldsReadThroughAReferenceToAGoneEntityAreZero) {
     EXPECT_EQ(f, 3.0f) << "the write through the gone reference reached nothing";
 }
 
+// "++" and "--" after a member read through a reference or through "self."
+// change the member, and give its value after the step.
+TEST_F(InterpreterTest, StepsOfAMemberReadThroughAReferenceChangeTheMember) {
+    const struct {
+        const char* body;
+        float member;
+        float value;
+    } cases[] = {
+        {"h.g++; h.g++;", 6.0f, 0.0f},
+        {"h.g--;", 3.0f, 0.0f},
+        {"r = h.g++;", 5.0f, 5.0f},
+        {"r = h.g--; r = r * 10;", 3.0f, 30.0f},
+        {"h.bump(); h.bump(); h.g--;", 5.0f, 0.0f},
+    };
+    std::string text = "object holder { float g; void bump(); };\nholder h; float r;\n"
+                       "void holder::bump() { self.g++; }\n";
+    for (size_t i = 0; i < std::size(cases); i++) {
+        text += "void t" + std::to_string(i) + "() { h = $probe; h.g = 4; r = 0; " + cases[i].body + " }\n";
+    }
+    Compile(text);
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    ASSERT_TRUE(probe->scriptObject.SetType("holder"));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].body);
+        Start(("t" + std::to_string(i)).c_str());
+        float member = 0.0f;
+        std::memcpy(&member, probe->scriptObject.GetVariable("g", KIND_FLOAT), sizeof(member));
+        EXPECT_EQ(member, cases[i].member);
+        EXPECT_EQ(GlobalFloat("r"), cases[i].value);
+    }
+}
+
 TEST_F(InterpreterTest, AnObjectStoreKeepsOnlyAReferenceWhoseClassFits) {
     Compile("object alpha { float a; };\nobject beta { float b; };\n"
             "beta held; alpha other;\nvoid t() { held = $probe; other = $probe; }");
