@@ -48,6 +48,8 @@ TEST_F(ScriptTest, OneLineScriptsReportTheirErrorWithItsPosition) {
         {"scriptEvent void nosuch();", "Unknown event 'nosuch'"},
         {"void f() { sys.activate($x); }", "\"activate\" is not callable as a 'sys' function"},
         {"void f() { remove(); }", "Built-in functions cannot be called without an object"},
+        {"object o { void m(); }; void o::m() { thread remove(); }", "Built-in functions cannot be called as threads"},
+        {"object o { void m(); }; void o::m() { nothing = 1; }", "LookupDef():: Unknown value \"nothing\""},
         {"void f() { float s = \"a\" + 1; }", "bad initialization for 's'"},
         {"void f() { vector v = '1 2'; }", "Couldn't read vector. '1 2' is not in the form of 'x y z'"},
         {"void f() { vector v = '1 - x'; }", "expected a number following '-' but found 'x' in vector '1 - x'"},
