@@ -124,6 +124,38 @@ TEST_F(InterpreterTest, AFrameLargerThanTheLocalsStackIsRefusedWithItsMessage) {
     EXPECT_NE(RunError("t").find("EnterFuncton: locals stack overflow\n"), std::string::npos);
 }
 
+// Recursion whose arguments fill the locals stack before the call depth
+// runs out stops at the push that does not fit, with that push's message.
+TEST_F(InterpreterTest, ArgumentsPushedPastTheLocalsStackAreRefusedWithTheirMessage) {
+    const struct {
+        const char* type;
+        int count;
+        const char* message;
+    } cases[] = {
+        {"float", 30, "Push: locals stack overflow\n"},
+        {"vector", 16, "Push: locals stack overflow\n"},
+        {"string", 10, "PushString: locals stack overflow\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string parms;
+        std::string args;
+        std::string first;
+        for (int i = 0; i < c.count; i++) {
+            const std::string comma = i ? ", " : "";
+            parms += comma + c.type + " p" + std::to_string(i);
+            args += comma + "p" + std::to_string(i);
+            first += comma + "p";
+        }
+        gameLocal.program.PrepareCompile();
+        Compile("void down(" + parms + ") { down(" + args + "); }\nvoid t() { " + c.type + " p; down(" + first +
+                "); }");
+        const std::string error = RunError("t");
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.find("call stack overflow"), std::string::npos) << error;
+    }
+}
+
 TEST_F(InterpreterTest, ALoopWithoutAWaitStopsAtTheStatementBudget) {
     Compile("void t() { while (1) { } }");
     EXPECT_NE(RunError("t").find("runaway loop error"), std::string::npos);
