@@ -112,6 +112,7 @@ private:
     zkVarDef* ParseBinary(zkVarDef* e, int row, int priority);
     zkVarDef* ConvertToAddress(zkVarDef* e, zkTypeDef*& pointedType);
     zkVarDef* StepMemberRead(int row, zkVarDef* e);
+    static void KeepPending(zkVarDef* e);
     int MatchRow(int row, scriptKind_t ka, scriptKind_t kb, int kc) const;
     int PointerStoreRow(int row, scriptKind_t kb, const zkTypeDef* pointedType) const;
     zkVarDef* ParseTerm();

@@ -291,6 +291,7 @@ zkVarDef* zkCompiler::ParseBinary(zkVarDef* e, int row, int priority) {
         NestingGuard guard(*this);
         e2 = ParseExpression(priority);
     } else {
+        KeepPending(e);
         e2 = ParseExpression(priority - 1);
     }
     baseType = oldBase;
@@ -337,6 +338,16 @@ zkVarDef* zkCompiler::ParseBinary(zkVarDef* e, int row, int priority) {
         result->typeDef = e2->typeDef->FieldType();
     }
     return result;
+}
+
+// A left operand waits for the statement that will use it while the right
+// operand is compiled. The value of an assignment is a temporary its store
+// has used already, which would count as free for reuse: the right
+// operand's statements could then overwrite it before it is read.
+void zkCompiler::KeepPending(zkVarDef* e) {
+    if (IsTemporary(e) && e->userCount > 1) {
+        e->userCount = 1;
+    }
 }
 
 // Before a store into a member, the member read just emitted becomes the

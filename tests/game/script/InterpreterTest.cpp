@@ -72,6 +72,30 @@ TEST_F(InterpreterTest, ArithmeticAndConversionsOfRunTimeValues) {
     }
 }
 
+// The value of an assignment is still read after the statements of the
+// rest of the expression: none of them may take over its temporary.
+TEST_F(InterpreterTest, AnAssignedValueLastsUntilTheExpressionAroundItUsesIt) {
+    const struct {
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"float y; float z; r = \"\" + (y = a + b) * (z = c + d);", "21"},
+        {"float y; r = \"\" + (y = a + b) * (c + d);", "21"},
+        {"float y; r = \"\" + ((y = a + b) + (y = a * b) * 10);", "23"},
+        {"float x; float y; r = \"\" + (x = y = a + b) * (c + d);", "21"},
+        {"string s; string u = \"p\"; string w = \"q\"; r = (s = u + w) + (w + u);", "pqqp"},
+        {"vector v; vector p = '1 0 0'; vector q = '0 1 0'; r = \"\" + ((v = p + q) - (q + q));", "1 -1 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        gameLocal.program.PrepareCompile();
+        Compile(std::string("string r;\nvoid t() { float a = 1; float b = 2; float c = 3; float d = 4; ") + c.body +
+                " }");
+        Start("t");
+        EXPECT_EQ(GlobalString("r"), c.result);
+    }
+}
+
 TEST_F(InterpreterTest, FloatAndVectorTextAndConcatenation) {
     Compile("string s1; string s2; string s3; string s4; string s5;\n"
             "void t() { float a = 3; float b = 2.5; float z = -0; vector v = '1 2.5 -3';\n"
