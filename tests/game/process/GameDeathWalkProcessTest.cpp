@@ -1,8 +1,10 @@
 // The death walk on the monsters map, in the engine with the real game
 // module: a killed player leaves his body behind, wakes in the map's death
 // world, is hunted by its wraiths, gathers power and comes back with health
-// where he died, or, dying in a safe resurrection volume, at its target; a
-// walk saved in the death world and loaded goes on to the same end. A
+// where he died, or, dying in a safe resurrection volume, at its target; in
+// the death world his hand holds the spirit weapon his definition names, and
+// back he holds his gun again. A walk saved in the death world and loaded
+// goes on to the same end. A
 // walk that ends in the death world's abyss is the final death, and so is
 // any death on a map without a death world: both end the map for the restart
 // menu. Limits are game frames at the fixed tic.
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 
@@ -23,6 +26,7 @@ using processoutput::HealthAfter;
 using processoutput::OriginAfter;
 using processoutput::Place;
 using processoutput::Tail;
+using processoutput::WeaponAfter;
 
 // The monsters map's death world, inside its walls, and its abyss at the east end.
 constexpr float DEATH_WORLD_WEST = 1600.0f;
@@ -36,6 +40,9 @@ constexpr int FIRST_WRAITH_FRAMES = 360;
 // Frames from the first wraith to the player's return: power ticks of 50 a second from 2 s after the first
 // wraith up to 1000 (20 s), and the resurrection's white-out, with room to spare.
 constexpr int BACK_FRAMES = 1800;
+// The player definition's spirit weapon, which his hand holds in the death world, and the gun he starts with.
+int SpiritWeapon() { return datasetvalues::DefInt("player.def", "player_vider", "spirit_weapon"); }
+int StartingGun() { return datasetvalues::DefInt("player.def", "player_vider", "current_weapon"); }
 // Frames a final death takes to end the map: the dead player's longest wait for the restart (7 s).
 constexpr int RESTART_FRAMES = 600;
 // What the session's shutdown of the map prints, as it does for a dead player's restart menu.
@@ -113,6 +120,8 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
     ASSERT_TRUE(OriginAfter(woke, "", "wqDeathWalkProxy_", floating)) << woke;
     EXPECT_TRUE(InTheDeathWorld(floating)) << woke;
     EXPECT_GT(floating.z, 64.0f) << "with no power yet the body floats above its marker: " << woke;
+    EXPECT_EQ(WeaponAfter(played, "alive"), StartingGun()) << Between(played, "\nalive", "\nfallen");
+    EXPECT_EQ(WeaponAfter(played, "woke"), SpiritWeapon()) << "the hand holds no spirit weapon there: " << woke;
     const std::string before = played.substr(0, played.find("\nwoke"));
     EXPECT_NE(before.find("monsters: the body stays where the player fell"), std::string::npos) << Tail(before);
     EXPECT_NE(before.find("monsters: the first death walk of the game begins"), std::string::npos) << Tail(before);
@@ -132,6 +141,7 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
     EXPECT_NEAR(returned.x, comeBack.x, 1.0f) << back;
     EXPECT_NEAR(returned.y, comeBack.y, 1.0f) << back;
     EXPECT_GT(HealthAfter(played, "back"), 0) << back;
+    EXPECT_EQ(WeaponAfter(played, "back"), StartingGun()) << "back, he holds other than his gun: " << back;
     EXPECT_EQ(back.find(" hidden"), std::string::npos) << back;
     EXPECT_EQ(back.find(": wqDeathWalkProxy origin"), std::string::npos) << back;
     EXPECT_EQ(played.substr(0, played.find("\nlisted")).find(MAP_SHUTDOWN), std::string::npos)
@@ -180,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                     finalDeath_t{"aDeathOnTheWorldMap", "world", "", false}),
     [](const testing::TestParamInfo<finalDeath_t>& info) { return std::string(info.param.name); });
 
-// A death walk saved in the death world and loaded goes on there: the power keeps coming and the player comes back
-// where he died.
+// A death walk saved in the death world and loaded goes on there: the power keeps coming, the hand still holds the
+// spirit weapon, and the player comes back where he died with his gun.
 TEST(GameProcessDeathWalkSaved, ALoadedDeathWalkGoesOnAndBringsThePlayerBack) {
     const std::string commands = "notarget\n" + Wait(30) + "echo alive\nentityState player1\nkill\n" +
                                  Wait(INTO_THE_WORLD_FRAMES + FIRST_WRAITH_FRAMES) +
@@ -195,6 +205,7 @@ TEST(GameProcessDeathWalkSaved, ALoadedDeathWalkGoesOnAndBringsThePlayerBack) {
     Place loaded;
     ASSERT_TRUE(OriginAfter(run.output, "\nrestored", "player1: ", loaded)) << Tail(run.output);
     EXPECT_TRUE(InTheDeathWorld(loaded)) << Between(run.output, "\nrestored", "\nback");
+    EXPECT_EQ(WeaponAfter(run.output, "restored"), SpiritWeapon()) << Between(run.output, "\nrestored", "\nback");
     const std::string afterLoad = After(run.output, "\nrestored");
     EXPECT_NE(afterLoad.find("monsters: the player is back from the death world"), std::string::npos)
         << Tail(afterLoad);
@@ -203,6 +214,7 @@ TEST(GameProcessDeathWalkSaved, ALoadedDeathWalkGoesOnAndBringsThePlayerBack) {
     EXPECT_NEAR(back.x, died.x, 1.0f) << Between(run.output, "\nback", "\nlisted");
     EXPECT_NEAR(back.y, died.y, 1.0f) << Between(run.output, "\nback", "\nlisted");
     EXPECT_GT(HealthAfter(run.output, "back"), 0) << Between(run.output, "\nback", "\nlisted");
+    EXPECT_EQ(WeaponAfter(run.output, "back"), StartingGun()) << Between(run.output, "\nback", "\nlisted");
     EXPECT_EQ(After(run.output, "\nalive").find("WARNING"), std::string::npos) << Tail(run.output);
 }
 

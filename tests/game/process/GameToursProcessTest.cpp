@@ -1090,18 +1090,34 @@ int Carried(const EntityState& player, const std::string& ammo) {
     return carried == player.ammo.end() ? 0 : carried->second;
 }
 
+// Whether the pickup's definition gives ammunition.
+bool GivesAmmo(const datasetvalues::keys_t& pickup) {
+    return std::any_of(pickup.begin(), pickup.end(),
+                       [](const auto& key) { return key.first.rfind("inv_ammo_", 0) == 0; });
+}
+
 // Each weapon the arena places was taken as the player stepped onto it, and gave him the ammunition its definition
-// gives, of each kind.
+// gives, of each kind; but for a weapon he has from the start that gives no ammunition (the spirit bow): that one
+// gives him nothing and stays where it lies.
 void ExpectWeaponsTaken(const Checkpoints& c) {
     const std::map<std::string, datasetvalues::keys_t> definitions = datasetvalues::Definitions();
+    const std::string startingWeapons = "," + definitions.at("player_vider").at("weapon") + ",";
     std::string before = "rifle_fired";
     const std::vector<Placed> weapons = MapPlaced("arena", "weapon_");
     EXPECT_FALSE(weapons.empty()) << "the arena places no weapon";
     for (const Placed& weapon : weapons) {
         const std::string taken = "took_" + weapon.name;
-        EXPECT_TRUE(At(c, taken, weapon.name).hidden) << "the player did not take " << weapon.name;
         ASSERT_EQ(definitions.count(weapon.className), 1u) << weapon.className;
-        for (const auto& [key, value] : definitions.at(weapon.className)) {
+        const datasetvalues::keys_t& pickup = definitions.at(weapon.className);
+        const auto given = pickup.find("inv_weapon");
+        const bool hisAlready =
+            given != pickup.end() && startingWeapons.find("," + given->second + ",") != std::string::npos;
+        if (hisAlready && !GivesAmmo(pickup)) {
+            EXPECT_FALSE(At(c, taken, weapon.name).hidden) << "the player took " << weapon.name << ", his already";
+            continue;
+        }
+        EXPECT_TRUE(At(c, taken, weapon.name).hidden) << "the player did not take " << weapon.name;
+        for (const auto& [key, value] : pickup) {
             if (key.rfind("inv_ammo_", 0) == 0) {
                 const std::string ammo = key.substr(4);
                 EXPECT_EQ(Carried(At(c, taken, "player1"), ammo),

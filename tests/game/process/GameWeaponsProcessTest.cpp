@@ -8,11 +8,14 @@
 // the rocket launcher also with its alternate attack. The console lists the
 // two at checkpoints counted in game frames: the monster's health drops by
 // the damage the data gives the fire's projectiles, once for each shot the
-// player's ammunition shows he fired. The spirit bow's vision is held before
-// such a monster too: its mark shows on the monster and is gone once let go. The
-// rifle he starts with is fired at two such monsters, one behind the other: its
-// shot passes through the first into the second. The bow's arrow stays stuck in
-// the monster it hits until its time is up.
+// player's ammunition shows he fired. The spirit bow is the player's spirit
+// weapon: he has it from the start, its pickup leaves it out of his hand and
+// so does its key, and his hand takes it up when he leaves his body (the
+// spirit walk's impulse); its arrows hit the monster from there. Its vision
+// is held before such a monster too: its mark shows on the monster and is
+// gone once let go. The rifle he starts with is fired at two such monsters,
+// one behind the other: its shot passes through the first into the second.
+// The bow's arrow stays stuck in the monster it hits until its time is up.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "game/player/PlayerImpulses.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/player/PlayerImpulses.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
@@ -47,6 +51,7 @@ struct Weapon {
     bool bursts = false;      // its shot bounces off and bursts at its fuse: its splash, less the farther it lies
     bool vents = false;       // the burst heats it past its threshold: steam puffs from its two rear nozzles
     bool spendsClip = false;  // one shot spends the whole loaded clip of its primary fire, on what it bursts into
+    bool spiritWeapon = false;  // the player's spirit weapon: held only out of his body, never by its key
 };
 
 void PrintTo(const Weapon& weapon, std::ostream* os) { *os << weapon.name; }
@@ -60,7 +65,7 @@ const Weapon WEAPONS[] = {
     {.name = "rocketlauncher", .slot = 6, .pickup = "weapon_rocketlauncher"},
     {.name = "rocketlauncher_alternate", .slot = 6, .pickup = "weapon_rocketlauncher", .alternate = true},
     {.name = "soulstripper", .slot = 7, .pickup = "weapon_soulstripper"},
-    {.name = "spiritbow", .slot = 8, .pickup = "weapon_spiritbow"},
+    {.name = "spiritbow", .slot = 8, .pickup = "weapon_spiritbow", .spiritWeapon = true},
 };
 
 // The effects entities spawned from an effect declaration, as "entityState" lists them, and the class they are of.
@@ -139,10 +144,12 @@ const char* const FIRING_PLACE = "setviewpos 1120 300 70 90\n";
 const char* const TARGET_SPAWN = "spawn monster_inspector name target origin \"1120 428 1\" angle 270\n";
 const char* const TARGET = "target";
 
-// Tics of the demo: the bolt gun taken, the new weapon taken by its key, reloaded and fired (an attack button
-// held, or its own impulse).
+// Tics of the demo: the bolt gun taken, the new weapon taken by its key (a spirit weapon, refused there, by leaving
+// the body a little later), reloaded and fired (an attack button held, or its own impulse).
 constexpr int BOLT_GUN_TIC = 60;
 constexpr int SELECT_TIC = 120;
+constexpr int KEYED_TIC = SELECT_TIC + 15;
+constexpr int SPIRIT_WALK_TIC = SELECT_TIC + 20;
 constexpr int RELOAD_TIC = 220;
 constexpr int FIRE_TIC = 300;
 // Late in the autocannon's burst, within a second of its vents.
@@ -154,7 +161,13 @@ constexpr int RUN_TIMEOUT_SECONDS = 600;
 tour::Input Using(const Weapon& weapon) {
     tour::Input input;
     input.Hold(BOLT_GUN_TIC).Impulse(1).Hold(SELECT_TIC - BOLT_GUN_TIC - 1).Impulse(weapon.slot);
-    input.Hold(RELOAD_TIC - SELECT_TIC - 1).Impulse(IMPULSE_RELOAD).Hold(FIRE_TIC - RELOAD_TIC - 1);
+    if (weapon.spiritWeapon) {
+        input.Hold(SPIRIT_WALK_TIC - SELECT_TIC - 1).Impulse(wqPlayer::IMPULSE_SPIRIT_WALK);
+        input.Hold(RELOAD_TIC - SPIRIT_WALK_TIC - 1);
+    } else {
+        input.Hold(RELOAD_TIC - SELECT_TIC - 1);
+    }
+    input.Impulse(IMPULSE_RELOAD).Hold(FIRE_TIC - RELOAD_TIC - 1);
     if (weapon.fireImpulse != 0) {
         input.Impulse(weapon.fireImpulse);
     } else if (weapon.alternate) {
@@ -190,6 +203,7 @@ std::string Schedule(const Weapon& weapon) {
     commands.At(5, "setviewpos " + std::to_string(pickup.x) + " " + std::to_string(pickup.y) + " 70 90\n")
         .Checkpoint(BOLT_GUN_TIC - 5, "taken")
         .Checkpoint(SELECT_TIC - 5, "boltgun")
+        .Checkpoint(KEYED_TIC, "keyed")
         .At(SELECT_TIC + 40, std::string(FIRING_PLACE) + TARGET_SPAWN)
         .Checkpoint(FIRE_TIC - 5, "aimed")
         .At(BURST_TIC, std::string("echo checkpoint burst\nentityState ") + EFFECTS + "\n")
@@ -233,12 +247,20 @@ TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonster
     const EntityState* taken = Find(c, "taken", "player1");
     const EntityState* boltgun = Find(c, "boltgun", "player1");
     const EntityState* aimed = Find(c, "aimed", "player1");
+    const EntityState* keyed = Find(c, "keyed", "player1");
     const EntityState* hit = Find(c, "hit", "player1");
-    ASSERT_TRUE(taken && boltgun && aimed && hit) << Tail(result.played);
-    EXPECT_EQ(taken->weapon, weapon.slot) << "the pickup did not hand over " << data.weaponDef;
+    ASSERT_TRUE(taken && boltgun && keyed && aimed && hit) << Tail(result.played);
+    if (weapon.spiritWeapon) {
+        // His from the start, in his body it stays out of his hand: the pickup and the key leave the bolt gun there.
+        EXPECT_NE(taken->weapon, weapon.slot) << "the pickup put the spirit weapon in his hand in his body";
+        EXPECT_EQ(keyed->weapon, 1) << "impulse " << weapon.slot << " took the spirit weapon in his body";
+    } else {
+        EXPECT_EQ(taken->weapon, weapon.slot) << "the pickup did not hand over " << data.weaponDef;
+    }
     EXPECT_GT(Ammo(*taken, data.ammoType), 0) << "no " << data.ammoType << " after the pickup";
     EXPECT_EQ(boltgun->weapon, 1) << "impulse 1 did not take the bolt gun";
-    EXPECT_EQ(aimed->weapon, weapon.slot) << "impulse " << weapon.slot << " did not take " << data.weaponDef;
+    EXPECT_EQ(aimed->weapon, weapon.slot) << (weapon.spiritWeapon ? "leaving his body" : "his key")
+                                          << " did not put " << data.weaponDef << " in his hand";
 
     if (weapon.vents) {
         const auto burst = c.find("burst");
@@ -439,22 +461,24 @@ TEST(GameWeaponsSpiritArrow, TheArrowStaysStuckInTheMonsterItHitsUntilItsTimeIsU
 
 // ---- the spirit bow's vision ----
 
-// Tics of the vision's run: the bow picked up (and taken up by the pickup), the player set before the monster, the
-// alternate attack held long enough for the vision's scan to cover the whole entity table (25 slots a frame) and
-// then let go; the checkpoints come while it is held and once the marks have faded out.
+// Tics of the vision's run: the bow taken up by leaving the body at the player start, the player (his spirit) set
+// before the monster, the alternate attack held long enough for the vision's scan to cover the whole entity table
+// (25 slots a frame) and then let go; the checkpoints come while it is held and once the marks have faded out.
+constexpr int VISION_SPIRIT_WALK_TIC = 20;
 constexpr int VISION_HELD_TIC = 150;
 constexpr int VISION_HOLD_TICS = 240;
 constexpr int VISION_SEEN_TIC = VISION_HELD_TIC + 200;
 constexpr int VISION_FADED_TIC = VISION_HELD_TIC + VISION_HOLD_TICS + 120;
 const char* const VISION_MARKS = "*spiritbow_target_proxy*";
+// The body the spirit walk leaves behind, and its class.
+const char* const BODY_LEFT = "*spiritproxy*";
+const char* const BODY_CLASS = "wqSpiritProxy";
 
 std::string VisionSchedule() {
-    const Place pickup = PickupPlace("weapon_spiritbow");
     const std::string listing = std::string("entityState player1\nentityState ") + TARGET + "\nentityState " +
-                                VISION_MARKS + "\n";
+                                VISION_MARKS + "\nentityState " + BODY_LEFT + "\n";
     Commands commands;
-    commands.At(5, "setviewpos " + std::to_string(pickup.x) + " " + std::to_string(pickup.y) + " 70 90\n")
-        .At(60, std::string(FIRING_PLACE) + TARGET_SPAWN)
+    commands.At(60, std::string(FIRING_PLACE) + TARGET_SPAWN)
         .At(VISION_SEEN_TIC, "echo checkpoint seen\n" + listing)
         .At(VISION_FADED_TIC, "echo checkpoint faded\n" + listing)
         .At(VISION_FADED_TIC + 5, "echo weapons: done\nquit\n");
@@ -475,11 +499,12 @@ std::vector<EntityState> Marks(const tour::Checkpoints& c, const std::string& la
     return marks;
 }
 
-// Held on the arena, the bow's alternate attack marks the monster before the player with a proxy at the monster
-// that he sees; let go, the marks fade out and are gone.
+// Held on the arena by a player out of his body, the bow's alternate attack marks the monster before him with a proxy
+// at the monster that he sees (and the body he left); let go, the marks fade out and are gone.
 TEST(GameWeaponsSpiritBowVision, HoldingTheAlternateAttackMarksTheMonsterAheadAndLettingGoClearsTheMark) {
     tour::Input input;
-    input.Hold(VISION_HELD_TIC).AltAttack(true).Hold(VISION_HOLD_TICS).AltAttack(false);
+    input.Hold(VISION_SPIRIT_WALK_TIC).Impulse(wqPlayer::IMPULSE_SPIRIT_WALK);
+    input.Hold(VISION_HELD_TIC - VISION_SPIRIT_WALK_TIC - 1).AltAttack(true).Hold(VISION_HOLD_TICS).AltAttack(false);
     input.Hold(VISION_FADED_TIC - VISION_HELD_TIC - VISION_HOLD_TICS + 30);
     const tour::Result result = tour::Play("arena", tour::ScriptedSettings(), input, VisionSchedule(),
                                            RUN_TIMEOUT_SECONDS);
@@ -491,12 +516,21 @@ TEST(GameWeaponsSpiritBowVision, HoldingTheAlternateAttackMarksTheMonsterAheadAn
     const EntityState* holder = Find(c, "seen", "player1");
     const EntityState* target = Find(c, "seen", TARGET);
     ASSERT_TRUE(holder && target) << Tail(result.played);
-    EXPECT_EQ(holder->weapon, 8) << "the pickup did not hand over the bow";
+    EXPECT_EQ(holder->weapon, 8) << "leaving his body did not put the bow in his hand";
+    const auto body = std::find_if(c.at("seen").entities.begin(), c.at("seen").entities.end(),
+                                   [](const auto& entity) { return entity.second.className == BODY_CLASS; });
+    ASSERT_NE(body, c.at("seen").entities.end()) << "no body left behind\n" << Tail(result.played);
+    // One mark on the monster, and one on the body he left, which can be hurt too; nothing else on the arena can.
+    const auto at = [](const EntityState& mark, const EntityState& marked) {
+        return std::abs(mark.x - marked.x) < 1.0f && std::abs(mark.y - marked.y) < 1.0f;
+    };
     const std::vector<EntityState> seen = Marks(c, "seen");
-    ASSERT_EQ(seen.size(), 1u) << "one mark, on the monster\n" << Tail(result.played);
-    EXPECT_NEAR(seen[0].x, target->x, 1.0f);
-    EXPECT_NEAR(seen[0].y, target->y, 1.0f);
-    EXPECT_FALSE(seen[0].hidden) << "the monster is before the player: he sees its mark";
+    ASSERT_EQ(seen.size(), 2u) << "a mark on the monster and one on the body\n" << Tail(result.played);
+    const auto onTarget = std::find_if(seen.begin(), seen.end(), [&](const auto& mark) { return at(mark, *target); });
+    ASSERT_NE(onTarget, seen.end()) << "no mark on the monster\n" << Tail(result.played);
+    EXPECT_FALSE(onTarget->hidden) << "the monster is before the player: he sees its mark";
+    const EntityState& other = onTarget == seen.begin() ? seen[1] : seen[0];
+    EXPECT_TRUE(at(other, body->second)) << "a mark neither on the monster nor on the body\n" << Tail(result.played);
     EXPECT_TRUE(Marks(c, "faded").empty()) << "the marks outlived the vision\n" << Tail(result.played);
 }
 

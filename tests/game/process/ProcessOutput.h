@@ -2,8 +2,8 @@
 #define TESTS_GAME_PROCESS_PROCESSOUTPUT_H
 
 // Reading what an engine run of the game printed, beside the general readers of RunOutput.h: the player's view
-// that "getviewpos" printed, the origins and the player's health "entityState" printed; and the player's health
-// as the difficulty tracking exported it.
+// that "getviewpos" printed, the origins and the player's health and weapon "entityState" printed; and the
+// player's health as the difficulty tracking exported it.
 
 #include <cstdio>
 #include <sstream>
@@ -45,6 +45,16 @@ inline int HealthAfter(const std::string& output, const std::string& marker) {
     return textpattern::Search(after, R"re(player1: wqPlayer origin \([^)]*\) health (-?\d+))re", health)
                ? std::stoi(health[1])
                : -1;
+}
+
+// The weapon number the player holds on the first "entityState" line after the marker's echo, -2 when none shows
+// (the game's -1 is a player without a weapon).
+inline int WeaponAfter(const std::string& output, const std::string& marker) {
+    textpattern::groups_t weapon;
+    const std::string after = After(output, "\n" + marker);
+    return textpattern::Search(after, R"re(player1: wqPlayer origin [^\n]* weapon (-?\d+))re", weapon)
+               ? std::stoi(weapon[1])
+               : -2;
 }
 
 // The health column of the tracked rows ("Location Name, Health, ..."), in sample order.

@@ -45,8 +45,10 @@ protected:
         gameLocal.SpawnPlayer(0);
         player = gameLocal.GetLocalPlayer();
         ASSERT_NE(player, nullptr) << Output();
-        // The demo's gun and its generated view model are not loaded here: the player takes up no weapon.
+        // The demo's guns and their generated view models are not loaded here: the player takes up no weapon, in his
+        // body or, without a spirit weapon, out of it.
         player->idealWeapon = 0;
+        player->spawnArgs.Delete("spirit_weapon");
     }
 
     // Frames of the player's command with the last key he pressed; each press is a new impulse.

@@ -274,13 +274,15 @@ protected:
     void SetUp() override {
         GunsWorld::SetUp();
         const std::string weapons = WithoutEscapedQuotes(DataSetFile("def/weapons_game.def"));
-        for (const char* def : {"weaponobj_spiritbow", "fireinfo_spiritbow", "spiritbow_target_proxy"}) {
+        for (const char* def : {"fireinfo_spiritbow", "spiritbow_target_proxy"}) {
             gunDecls.AddDefinitions(std::string("entityDef ") + def + " " + DeclBlock(weapons, "entityDef", def));
         }
+        // Under a name of its own: the test guns have a bow of the data set's name.
+        gunDecls.AddDefinitions("entityDef data_set_bow " + DeclBlock(weapons, "entityDef", "weaponobj_bow"));
         const std::string projectiles = WithoutEscapedQuotes(DataSetFile("def/projectiles_game.def"));
         gunDecls.AddDefinitions("entityDef projectile_spirit_arrow " +
                                 DeclBlock(projectiles, "entityDef", "projectile_spirit_arrow"));
-        gunDecls.AddDefinitions("entityDef bow_of_the_data_set { \"inherit\" \"weaponobj_spiritbow\" "
+        gunDecls.AddDefinitions("entityDef bow_of_the_data_set { \"inherit\" \"data_set_bow\" "
                                 "\"model\" \"gun\" }\n");
     }
     // The data set's bolt gun states and the bow's own, after the script events they call.
