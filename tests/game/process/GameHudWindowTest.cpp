@@ -71,6 +71,11 @@ constexpr int SPIRIT_HITS = 20;
 constexpr int HEAT_FRAMES = 1200;
 constexpr int SPIRIT_FRAMES = 600;
 constexpr int NOTICE_FRAMES = 300;
+// Frames a pressed Q has to show the body left behind, and the presses given before that counts as never happening.
+constexpr int LEAVE_FRAMES = 120;
+constexpr int LEAVE_PRESSES = 3;
+// Out of his body he holds the spirit weapon, the player definition's "spirit_weapon".
+const std::string SPIRIT_WEAPON_HELD = " weapon 8 ";
 // The bolt gun starts with 24 of its 64 bolts.
 constexpr int FULL_AMMO_LENGTH = BAR_LENGTH * 24 / 64;
 
@@ -97,6 +102,25 @@ protected:
             }
         }
         return count;
+    }
+    // Leaves the body with Q and waits for the player's listing to show the spirit weapon in his hand: a press taken just before the
+    // console opens can be lost, and the next command must find the player out of his body. A press only counts
+    // as lost once its frames are over, so a late one is never undone by the next.
+    bool LeaveBody(unsigned long window) {
+        for (int press = 0; press < LEAVE_PRESSES; press++) {
+            screen.TapKey(window, KEYSYM_Q, CENTRE_X, CENTRE_Y);
+            WaitForNewFrames(window, 2);
+            const bool left = WaitFramesFor(window, LEAVE_FRAMES, [&] {
+                const size_t before = engine.OutputSize();
+                ConsoleCommand(window, "entityState player1");
+                return WaitForLineWithinFrames(window, "player1: ", 2, before).find(SPIRIT_WEAPON_HELD) !=
+                       std::string::npos;
+            });
+            if (left) {
+                return true;
+            }
+        }
+        return false;
     }
     static bool ShowsRestartMenu(const xPicture_t& picture) {
         if (picture.width != 640 || picture.height != 480) {
@@ -214,6 +238,7 @@ TEST_F(GameProcessHudWindow, TheHudShowsTheSpiritPowerTheLightersHeatAndAPickups
     }
     engine.WriteFile("base/spirithits.cfg", hits);
     xPicture_t start, heated, hotter, unlit, drained, noticed;
+    bool outOfBody = false;
     const EngineRun run = RunOnDemoMap(
         {"+set", "in_mouse", "0"}, MAP_LIT_SUM,
         [&](unsigned long window) {
@@ -231,7 +256,7 @@ TEST_F(GameProcessHudWindow, TheHudShowsTheSpiritPowerTheLightersHeatAndAPickups
             unlit = WaitForPictureWithinFrames(
                 window, [](const xPicture_t& p) { return HeatLength(p) == 0; }, HEAT_FRAMES);
             // Out of his body, the hits cost spirit power, not health.
-            screen.TapKey(window, KEYSYM_Q, CENTRE_X, CENTRE_Y);
+            outOfBody = LeaveBody(window);
             ConsoleCommand(window, "exec spirithits.cfg");
             const int full = SpiritLength(start);
             drained = WaitForPictureWithinFrames(
@@ -248,6 +273,7 @@ TEST_F(GameProcessHudWindow, TheHudShowsTheSpiritPowerTheLightersHeatAndAPickups
     EXPECT_GE(HeatLength(heated), 3) << "the lit lighter's heat never showed: " << Keep(heated, "lighter-lit");
     EXPECT_GT(HeatLength(hotter), HeatLength(heated)) << "the heat did not grow: " << Keep(hotter, "lighter-hot");
     EXPECT_EQ(HeatLength(unlit), 0) << "the heat stayed once the lighter was out: " << Keep(unlit, "lighter-out");
+    ASSERT_TRUE(outOfBody) << "Q never took him out of his body";
     EXPECT_LT(SpiritLength(drained), SpiritLength(start) - 10)
         << "hits in spirit walk left the spirit power as it was: " << Keep(drained, "spirit-drained");
     EXPECT_GT(SpiritLength(drained), 0) << Keep(drained, "spirit-drained");
