@@ -29,13 +29,16 @@ void ExpectImageFile(const zkImage* image, const std::string& where) {
 
 using DataSetDecls = DataSetTest;
 
-// The sound shaders that the pairs name ("snd_..." keys and a speaker's "s_shader"), each with where it is named.
-void CollectSoundNames(const zkDict& pairs, const std::string& where, std::map<std::string, std::string>& names) {
+// The declarations that the pairs name by keys of the kind, each with where it is named: sound shaders ("snd_..."
+// keys and a speaker's "s_shader") or materials ("mtr_..." keys).
+void CollectNames(const zkDict& pairs, const std::string& where, zkDeclType type,
+                  std::map<std::string, std::string>& names) {
     for (int i = 0; i < pairs.GetNumPairs(); i++) {
         const zkDictPair* pair = pairs.GetPair(i);
         const std::string key = pair->GetKey();
         const std::string value = pair->GetValue();
-        if ((key.rfind("snd_", 0) == 0 || key == "s_shader") && !value.empty()) {
+        const bool named = type == DECL_SOUND ? key.rfind("snd_", 0) == 0 || key == "s_shader" : key.rfind("mtr_", 0) == 0;
+        if (named && !value.empty()) {
             names.emplace(value, where + " " + key);
         }
     }
@@ -186,22 +189,41 @@ int VisitMapEntities(const std::filesystem::path& folder, Visit visit) {
     return maps;
 }
 
-// A sound a map or a definition names but no shader file declares plays the default sound in its place.
-TEST_F(DataSetDecls, EverySoundTheMapsAndDefinitionsNameIsDeclared) {
-    std::map<std::string, std::string> names;
-    for (int i = 0; i < declManagerLocal.GetNumDecls(DECL_ENTITYDEF); i++) {
-        const auto* def = static_cast<const zkDeclEntityDef*>(declManagerLocal.DeclByIndex(DECL_ENTITYDEF, i, true));
-        CollectSoundNames(def->dict, def->GetName(), names);
+// A sound a map or a definition names but no shader file declares plays the default sound in its place, and a
+// material none declares draws the default picture.
+TEST_F(DataSetDecls, EverySoundAndMaterialTheMapsAndDefinitionsNameIsDeclared) {
+    // The game adds the definitions' folder when it starts; the engine alone has none.
+    declManagerLocal.AddDeclFolder("def", ".def", DECL_ENTITYDEF);
+    ASSERT_GT(declManagerLocal.GetNumDecls(DECL_ENTITYDEF), 100);
+    for (const zkDeclType type : {DECL_SOUND, DECL_MATERIAL}) {
+        SCOPED_TRACE(type == DECL_SOUND ? "sounds" : "materials");
+        std::map<std::string, std::string> names;
+        for (int i = 0; i < declManagerLocal.GetNumDecls(DECL_ENTITYDEF); i++) {
+            const auto* def = static_cast<const zkDeclEntityDef*>(declManagerLocal.DeclByIndex(DECL_ENTITYDEF, i, true));
+            CollectNames(def->dict, def->GetName(), type, names);
+        }
+        const int maps = VisitMapEntities(Base() / "maps", [&names, type](const std::string& where, const zkDict& pairs) {
+            CollectNames(pairs, where, type, names);
+        });
+        EXPECT_GE(maps, 5);
+        ASSERT_FALSE(names.empty());
+        for (const auto& [name, where] : names) {
+            const zkDecl* decl = declManagerLocal.FindType(type, name.c_str(), false);
+            EXPECT_TRUE(decl != nullptr && !decl->IsImplicit()) << where << " names " << name;
+        }
     }
-    const int maps = VisitMapEntities(Base() / "maps", [&names](const std::string& where, const zkDict& pairs) {
-        CollectSoundNames(pairs, where, names);
-    });
-    EXPECT_GE(maps, 5);
-    ASSERT_FALSE(names.empty());
-    for (const auto& [name, where] : names) {
-        const zkDecl* decl = declManagerLocal.FindType(DECL_SOUND, name.c_str(), false);
-        EXPECT_TRUE(decl != nullptr && !decl->IsImplicit()) << where << " names " << name;
-    }
+}
+
+// Out of his body the player's view is washed with the material his definition names; without one the view
+// would show the default picture over everything with `developer` set.
+TEST_F(DataSetDecls, ThePlayerWashesHisViewOutOfHisBodyWithADeclaredMaterial) {
+    declManagerLocal.AddDeclFolder("def", ".def", DECL_ENTITYDEF);
+    const auto* player = static_cast<const zkDeclEntityDef*>(declManagerLocal.FindType(DECL_ENTITYDEF, "player_vider"));
+    ASSERT_NE(player, nullptr);
+    const char* wash = player->dict.GetString("mtr_spiritwalk");
+    ASSERT_STRNE(wash, "") << "no spirit walk wash";
+    const zkDecl* material = declManagerLocal.FindType(DECL_MATERIAL, wash, false);
+    EXPECT_TRUE(material != nullptr && !material->IsImplicit()) << wash;
 }
 
 // A tremor pushes by the shake of the sound it plays: a sound without one rocks no view and pushes nothing.
