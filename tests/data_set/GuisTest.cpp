@@ -2,10 +2,11 @@
 // reads without a warning over declared materials and known language
 // strings, the main menu's buttons return their words to the session, a
 // prompt's entry field hands its text to the session and the loading bar
-// follows "map_loading"; both HUDs show the health and the ammunition, the
-// pickup notices, the spirit power, the lighter's heat, the progress bar and
-// the location from the game's state, and the chat line takes typed text at
-// once.
+// follows "map_loading"; both HUDs show the health (its bar in the game's
+// colour) and the ammunition, the pickup notices, the spirit power, the
+// lighter's heat, the progress bar and the location from the game's state,
+// flash a bar on its pulse and show a brief notice at a change of weapon, and
+// the chat line takes typed text at once.
 
 #include <cstdio>
 #include <string>
@@ -722,6 +723,140 @@ TEST_F(DataSetGuis, BothHudsShowLowAmmunitionInRed) {
             EXPECT_NEAR(number->foreColor.Value().y, green, 1e-4f) << path << " low " << low;
             EXPECT_NEAR(number->foreColor.Value().z, green, 1e-4f) << path << " low " << low;
         }
+    }
+}
+
+// The health bar takes the colour the game writes for it: red, or pale blue while the maximum is raised.
+TEST_F(DataSetGuis, BothHudsDrawTheHealthBarInTheGamesColour) {
+    const zkVec3 colours[] = {zkVec3(0.6f, 0.0f, 0.0f), zkVec3(0.75f, 0.85f, 1.0f)};
+    for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
+        zkUserInterfaceLocal* hud = Load(path);
+        ASSERT_NE(hud, nullptr) << path;
+        const zkWindow* bar = hud->GetDesktop()->FindChildByName("HealthBar");
+        ASSERT_NE(bar, nullptr) << path;
+        int time = 1000;
+        for (const zkVec3& colour : colours) {
+            hud->SetStateFloat("player_healthR", colour.x);
+            hud->SetStateFloat("player_healthG", colour.y);
+            hud->SetStateFloat("player_healthB", colour.z);
+            hud->Redraw(time += 16);
+            const zkVec4& drawn = bar->backColor.Value();
+            EXPECT_NEAR(drawn.x, colour.x, 1e-4f) << path << " for " << colour.ToString();
+            EXPECT_NEAR(drawn.y, colour.y, 1e-4f) << path << " for " << colour.ToString();
+            EXPECT_NEAR(drawn.z, colour.z, 1e-4f) << path << " for " << colour.ToString();
+            EXPECT_FLOAT_EQ(drawn.w, 1.0f) << path;
+        }
+    }
+}
+
+// A pulse event flashes its bar: the flash lies over the bar, as long as it, lit at once in the pulse's colour
+// (the game's for the health, white for the others) and faded out within half a second; the other bars stay.
+TEST_F(DataSetGuis, BothHudsFlashABarOnItsPulseEventAndFadeTheFlash) {
+    const char* const flashes[] = {"HealthPulse", "SpiritPulse", "AmmoPulse"};
+    const struct {
+        const char* event;
+        const char* flash;
+        zkVec3 pulseKeys;  // the game's health pulse colour
+        zkVec3 colour;     // the flash's colour
+        float width;       // the bar's length
+    } cases[] = {
+        {"healthPulse", "HealthPulse", zkVec3(1.0f, 0.0f, 0.0f), zkVec3(1.0f, 0.0f, 0.0f), 120.0f},
+        {"healthPulse", "HealthPulse", zkVec3(1.0f, 1.0f, 1.0f), zkVec3(1.0f, 1.0f, 1.0f), 120.0f},
+        {"spiritPulse", "SpiritPulse", zkVec3(1.0f, 0.0f, 0.0f), zkVec3(1.0f, 1.0f, 1.0f), 60.0f},
+        {"ammoPulse", "AmmoPulse", zkVec3(1.0f, 0.0f, 0.0f), zkVec3(1.0f, 1.0f, 1.0f), 30.0f},
+        {"weaponPulse", "AmmoPulse", zkVec3(1.0f, 0.0f, 0.0f), zkVec3(1.0f, 1.0f, 1.0f), 30.0f},
+    };
+    for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
+        for (const auto& c : cases) {
+            TestHost().common.Clear();
+            auto* hud = static_cast<zkUserInterfaceLocal*>(userInterfaceManager->FindGui(path, true, true, false));
+            ASSERT_NE(hud, nullptr) << path;
+            for (const auto& [key, value] : {std::pair{"showhealth", 1.0f}, std::pair{"showspiritpower", 1.0f},
+                                             std::pair{"player_ammobar", 1.0f}, std::pair{"player_healthpercent", 0.8f},
+                                             std::pair{"player_spiritpercent", 0.4f},
+                                             std::pair{"player_ammopercent", 0.2f}}) {
+                hud->SetStateFloat(key, value);
+            }
+            hud->SetStateFloat("player_healthPulseR", c.pulseKeys.x);
+            hud->SetStateFloat("player_healthPulseG", c.pulseKeys.y);
+            hud->SetStateFloat("player_healthPulseB", c.pulseKeys.z);
+            hud->Redraw(1000);
+            const zkWindow* flash = hud->GetDesktop()->FindChildByName(c.flash);
+            ASSERT_NE(flash, nullptr) << path << " has no " << c.flash;
+            EXPECT_FLOAT_EQ(flash->backColor.Value().w, 0.0f) << path << ": " << c.event << " flashed before it came";
+            hud->SetTime(1000);
+            hud->HandleNamedEvent(c.event);
+            hud->Redraw(1016);
+            EXPECT_TRUE(Shows(hud, c.flash)) << path << ": " << c.event;
+            const zkVec4& lit = flash->backColor.Value();
+            EXPECT_GT(lit.w, 0.9f) << path << ": " << c.event << " lit no flash";
+            EXPECT_NEAR(lit.x, c.colour.x, 1e-4f) << path << ": " << c.event;
+            EXPECT_NEAR(lit.y, c.colour.y, 1e-4f) << path << ": " << c.event;
+            EXPECT_NEAR(lit.z, c.colour.z, 1e-4f) << path << ": " << c.event;
+            EXPECT_NEAR(flash->rect.Value().w, c.width, 0.5f) << path << ": " << c.event;
+            for (const char* other : flashes) {
+                const zkWindow* window = hud->GetDesktop()->FindChildByName(other);
+                if (window != nullptr && std::string(other) != c.flash) {
+                    EXPECT_FLOAT_EQ(window->backColor.Value().w, 0.0f) << path << ": " << c.event << " lit " << other;
+                }
+            }
+            // Drawn frame by frame, as in play: the flash's colour follows its fade a frame behind.
+            for (int time = 1032; time <= 1208; time += 16) {
+                hud->Redraw(time);
+            }
+            EXPECT_NEAR(flash->backColor.Value().w, 0.5f, 0.1f) << path << ": " << c.event << " halfway";
+            for (int time = 1224; time <= 1448; time += 16) {
+                hud->Redraw(time);
+            }
+            EXPECT_FLOAT_EQ(flash->backColor.Value().w, 0.0f) << path << ": " << c.event << " never faded";
+            EXPECT_EQ(Warnings(), "") << path << ": " << c.event;
+        }
+    }
+}
+
+// A change of weapon shows a brief notice of the weapon taken up, its slot number and name, that fades out;
+// the next change shows the next weapon's.
+TEST_F(DataSetGuis, BothHudsShowABriefNoticeOfTheWeaponTakenUp) {
+    const char* const names[] = {"BoltGunNotice", "RifleNotice", "CrawlerNotice", "AutocannonNotice",
+                                 "HiderNotice", "RocketLauncherNotice", "SoulStripperNotice", "SpiritBowNotice"};
+    const int changes[] = {2, 8, 1};
+    for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
+        TestHost().common.Clear();
+        zkUserInterfaceLocal* hud = Load(path);
+        ASSERT_NE(hud, nullptr) << path;
+        const zkWindow* panel = hud->GetDesktop()->FindChildByName("WeaponNotice");
+        const zkWindow* slot = hud->GetDesktop()->FindChildByName("WeaponNoticeSlot");
+        ASSERT_NE(panel, nullptr) << path;
+        ASSERT_NE(slot, nullptr) << path;
+        hud->SetStateInt("idealweapon", 1);
+        hud->Redraw(1000);
+        EXPECT_FLOAT_EQ(slot->foreColor.Value().w, 0.0f) << path << ": a notice before any change";
+        EXPECT_FLOAT_EQ(panel->backColor.Value().w, 0.0f) << path << ": a notice before any change";
+        int time = 1000;
+        for (const int weapon : changes) {
+            hud->SetStateInt("currentweapon", 1);
+            hud->SetStateInt("idealweapon", weapon);
+            hud->SetTime(time);
+            hud->HandleNamedEvent("weaponChange");
+            hud->Redraw(time + 16);
+            EXPECT_EQ(Text(hud, "WeaponNoticeSlot"), std::to_string(weapon)) << path;
+            EXPECT_GT(slot->foreColor.Value().w, 0.9f) << path << ": no notice of " << weapon;
+            EXPECT_GT(panel->backColor.Value().w, 0.5f) << path << ": no notice of " << weapon;
+            for (int i = 0; i < 8; i++) {
+                EXPECT_EQ(Shows(hud, names[i]), i + 1 == weapon) << path << ": " << names[i] << " at " << weapon;
+            }
+            const zkWindow* name = hud->GetDesktop()->FindChildByName(names[weapon - 1]);
+            ASSERT_NE(name, nullptr) << path;
+            EXPECT_GT(name->foreColor.Value().w, 0.9f) << path << ": " << names[weapon - 1];
+            hud->Redraw(time + 750);
+            EXPECT_GT(name->foreColor.Value().w, 0.5f) << path << ": the notice of " << weapon << " was not brief";
+            hud->Redraw(time + 1600);
+            EXPECT_FLOAT_EQ(name->foreColor.Value().w, 0.0f) << path << ": the notice of " << weapon << " stayed";
+            EXPECT_FLOAT_EQ(slot->foreColor.Value().w, 0.0f) << path << ": the slot of " << weapon << " stayed";
+            EXPECT_FLOAT_EQ(panel->backColor.Value().w, 0.0f) << path << ": the panel of " << weapon << " stayed";
+            time += 2000;
+        }
+        EXPECT_EQ(Warnings(), "") << path;
     }
 }
 

@@ -21,9 +21,10 @@ constexpr int CHAT_SECONDS = 60;
 const std::string SENT_LINE = ": hello there";
 const std::string DROPPED_WORD = "dropped";
 const std::string NEXT_LINE = ": again";
-// The health bar's row and colour (the single-player HUD's), and a bar of at least half its 150 pixels.
+// The health bar's row and the game's red for it (the single-player HUD's), and a bar of at least half its
+// 150 pixels.
 constexpr int HEALTH_ROW = 457;
-const rgb_t HEALTH_RED = {217, 25, 25};
+const rgb_t HEALTH_RED = {153, 0, 0};
 constexpr int HEALTH_TOLERANCE = 40;
 constexpr int SHOWN_HEALTH = 75;
 

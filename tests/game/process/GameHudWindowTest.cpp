@@ -6,7 +6,9 @@
 // Restart brings it back at full health. Above the health the spirit power,
 // which hits taken in spirit walk drain; above the weapon the lighter's heat,
 // growing while it burns and gone once it is out; at the left the notice of
-// the energy cell picked up. Pictures are waited for, never timed.
+// the energy cell picked up. A change of weapon shows a brief notice of it at
+// the middle, and a pickup of health flashes the health bar. Pictures are
+// waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,10 @@ constexpr boundKey_t INTO_VAULT_KEY = KEY_F9;
 // The bars' full length and the row through their middle.
 constexpr int BAR_LENGTH = 150;
 constexpr int BAR_ROW = 457;
-const rgb_t HEALTH_RED = {217, 25, 25};
+// The health bar in the game's red (its maximum not raised), and lit by the pulse of a pickup of health.
+const rgb_t HEALTH_RED = {153, 0, 0};
+const rgb_t HEALTH_PULSE = {255, 0, 0};
+constexpr int PULSE_TOLERANCE = 40;
 const rgb_t AMMO_YELLOW = {242, 191, 25};
 constexpr int BAR_TOLERANCE = 40;
 // The smoothed letters' pixels counted as text: brighter than the view model's grey metal, and grey.
@@ -76,6 +81,17 @@ constexpr int LEAVE_FRAMES = 120;
 constexpr int LEAVE_PRESSES = 3;
 // Out of his body he holds the spirit weapon, the player definition's "spirit_weapon".
 const std::string SPIRIT_WEAPON_HELD = " weapon 8 ";
+// The weapon notice's slot number at the screen's middle, yellow on the notice's dark panel (its smoothed
+// pixels told by their hue: bright, as much green as a yellow has, little blue), and the frames for it to show
+// after a change and to go once it faded (a second and a half of play).
+const DataSetWindowTest::region_t NOTICE_SLOT{224, 296, 248, 320};
+constexpr int YELLOW_LEAST_RED = 100;
+constexpr int NOTICE_SLOT_PIXELS = 8;
+constexpr int WEAPON_NOTICE_FRAMES = 300;
+// A hurt player, and a cell of health set down where he is put: frames for the hurt bar, the flash and its end.
+constexpr int WOUND = 30;
+constexpr int PULSE_FRAMES = 600;
+constexpr int PULSE_LENGTH = 40;
 // The bolt gun starts with 24 of its 64 bolts.
 constexpr int FULL_AMMO_LENGTH = BAR_LENGTH * 24 / 64;
 
@@ -142,11 +158,29 @@ protected:
         return picture.Empty() ? -1 : CountNear(picture, m.x0, m.y0, m.x1, m.y1, NOTICE_YELLOW, BAR_TOLERANCE);
     }
     static int AmmoLength(const xPicture_t& picture) { return BarLength(picture, AMMO_BAR, AMMO_YELLOW); }
+    static int PulseLength(const xPicture_t& picture) {
+        return picture.Empty() ? -1
+                               : CountNear(picture, HEALTH_BAR.x0, HEALTH_BAR.y0, HEALTH_BAR.x1, HEALTH_BAR.y1,
+                                           HEALTH_PULSE, PULSE_TOLERANCE);
+    }
+    static int NoticeSlotPixels(const xPicture_t& picture) {
+        if (picture.Empty()) {
+            return -1;
+        }
+        int count = 0;
+        for (int y = NOTICE_SLOT.y0; y < NOTICE_SLOT.y1; y++) {
+            for (int x = NOTICE_SLOT.x0; x < NOTICE_SLOT.x1; x++) {
+                const rgb_t p = Pixel(picture, x, y);
+                count += p.r >= YELLOW_LEAST_RED && p.g * 10 >= p.r * 7 && p.b * 20 <= p.r * 9;
+            }
+        }
+        return count;
+    }
 
 };
 
 TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem) {
-    xPicture_t start, fired, switched, hurt;
+    xPicture_t start, fired, noticed, noticeGone, switched, hurt;
     std::string fire;
     // With the mouse on, as a player has it, and the shipped bindings.
     const EngineRun run = RunOnDemoMap(
@@ -162,6 +196,11 @@ TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem)
                 window, [&](const xPicture_t& p) { return AmmoLength(p) > 0 && AmmoLength(p) < ammoBefore; },
                 FIRE_FRAMES);
             screen.TapKey(window, KEYSYM_2, CENTRE_X, CENTRE_Y);
+            noticed = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return NoticeSlotPixels(p) >= NOTICE_SLOT_PIXELS; },
+                WEAPON_NOTICE_FRAMES);
+            noticeGone = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return NoticeSlotPixels(p) == 0; }, WEAPON_NOTICE_FRAMES);
             switched = WaitForStillPicture(
                 window, [&](const xPicture_t& p) { return NameTextPixels(p) != NameTextPixels(fired); },
                 WEAPON_NAME);
@@ -191,6 +230,47 @@ TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem)
     EXPECT_GT(HealthLength(hurt), 0) << Keep(hurt, "hud-hurt");
     EXPECT_LT(HealthLength(hurt), HealthLength(start)) << "the monsters' blows left the health bar full: "
                                                        << Keep(hurt, "hud-hurt");
+    EXPECT_GE(NoticeSlotPixels(noticed), NOTICE_SLOT_PIXELS)
+        << "the change to the rifle showed no notice: " << Keep(noticed, "hud-weapon-notice");
+    EXPECT_EQ(NoticeSlotPixels(noticeGone), 0) << "the notice stayed: " << Keep(noticeGone, "hud-notice-stayed");
+}
+
+// A hurt player who picks up a cell of health: his bar, shortened by the wound, flashes in the game's pulse colour
+// and then shows his health in its steady red again, longer than before. One tic a frame, so that the
+// flash's half second of play spans its frames.
+TEST_F(GameProcessHudWindow, TheHealthBarFlashesWhenAHurtPlayerPicksUpHealth) {
+    engine.WriteFile("base/healthcell.cfg", "spawn item_energy_cell origin \"288 192 8\" inv_health " +
+                                                std::to_string(WOUND) + "\nwait 5\nsetviewpos 288 192 68 0\n");
+    xPicture_t start, hurt, pulsed, healed;
+    const EngineRun run = RunOnDemoMap(
+        {"+set", "com_fixedTic", "1"}, MAP_LIT_SUM,
+        [&](unsigned long window) {
+            start = WaitForStillPicture(
+                window, [](const xPicture_t& p) { return ShowsMap(p) && HealthLength(p) > 0; }, HUD_STRIP);
+            ConsoleCommand(window, "damage player1 " + std::to_string(WOUND));
+            const int full = HealthLength(start);
+            hurt = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return HealthLength(p) > 0 && HealthLength(p) < full - 20; },
+                PULSE_FRAMES);
+            ConsoleCommand(window, "exec healthcell.cfg");
+            pulsed = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return PulseLength(p) >= PULSE_LENGTH; }, PULSE_FRAMES);
+            const int wounded = HealthLength(hurt);
+            healed = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return PulseLength(p) == 0 && HealthLength(p) > wounded + 20; },
+                PULSE_FRAMES);
+            ConsoleCommand(window, "quit");
+        },
+        RUN_SECONDS);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    EXPECT_EQ(PulseLength(start), 0) << "the bar flashed before anything was picked up: " << Keep(start, "pulse-start");
+    EXPECT_EQ(PulseLength(hurt), 0) << "a wound flashed the bar: " << Keep(hurt, "pulse-hurt");
+    EXPECT_LT(HealthLength(hurt), HealthLength(start) - 20) << Keep(hurt, "pulse-hurt");
+    EXPECT_GE(PulseLength(pulsed), PULSE_LENGTH) << "the health picked up never flashed the bar: "
+                                                 << Keep(pulsed, "pulse-flash");
+    EXPECT_EQ(PulseLength(healed), 0) << "the flash stayed: " << Keep(healed, "pulse-healed");
+    EXPECT_GT(HealthLength(healed), HealthLength(hurt) + 20) << "the health picked up left the bar short: "
+                                                             << Keep(healed, "pulse-healed");
 }
 
 TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHealth) {
