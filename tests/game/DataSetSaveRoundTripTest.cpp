@@ -86,6 +86,7 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
     {"vehicle_af_four_wheels", "needs the data set's articulated-figure file, which the test world does not load"},
     {"vehicle_af_simple", "needs the data set's articulated-figure file, which the test world does not load"},
     {"vehicle_af_six_wheels", "needs the data set's articulated-figure file, which the test world does not load"},
+    {"vomiter_demo_shard", "needs a collision model of the generated models, which the test world does not load"},
     {"weaponobj_boltgun", "does not spawn alone in the test world (not looked into yet)"},
 };
 
