@@ -7,7 +7,8 @@
 // hatches, two of hatching) and leaves its afterbirth; its egg spawner,
 // triggered, lays an egg that does the same seven seconds later; its
 // gibbable, triggered, bursts and is gone; its vomiter, woken by its trigger,
-// erupts and throws its shards clear of itself, and killed wakes no more. The
+// erupts and throws its shards clear of itself, and killed wakes no more; its
+// two headed figures wear their heads and keep them as they drop. The
 // world map's fixed pod, set off beside the player, hides at once, hurts him a
 // quarter of a second later with its burst and is gone.
 
@@ -350,6 +351,63 @@ TEST(GameProcessScenery, TheConsolesMapsVomiterWokenByItsTriggerEruptsAndItsShar
         for (const auto& [name, place] : dead.shards) {
             EXPECT_EQ(paths.count(name), 1u) << "the dead vomiter threw " << name << " at " << dead.timeMs;
         }
+    }
+}
+// One "entityState" line of the entity of that name after the marker: its class, where it is, and whether it is
+// hidden; an empty class when there is none.
+struct EntityLook {
+    std::string className;
+    processoutput::Place origin;
+    bool hidden = false;
+};
+
+EntityLook EntityLookAfter(const std::string& output, const std::string& marker, const std::string& name) {
+    const std::string section = processoutput::Between(output, marker + " \n", "\nlook_");
+    EntityLook look;
+    const std::regex line("\n" + name + ": (\\w+) origin \\((\\S+) (\\S+) (\\S+)\\) health -?\\d+( hidden)?");
+    std::smatch match;
+    if (std::regex_search(section, match, line)) {
+        look.className = match[1];
+        look.origin = {std::stof(match[2]), std::stof(match[3]), std::stof(match[4])};
+        look.hidden = match[5].matched;
+    }
+    return look;
+}
+
+float Distance(const processoutput::Place& a, const processoutput::Place& b) {
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// The consoles map's two headed figures (the engine's and the game's) each wear the walker's head, an entity of
+// its own hung on the figure's head joint: it is there and shown as the map starts, and it comes down with the
+// figure as the figure drops and slumps on the floor, keeping its place on the figure.
+TEST(GameProcessScenery, TheConsolesMapsHeadedFiguresWearTheirHeadsOnTheirHeadJoints) {
+    // From its hips a standing figure's head joint is 26 units up; the figure drops at least this far in the run.
+    constexpr float HEAD_REACH = 32.0f;
+    constexpr float DROP = 20.0f;
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+wait", "2",
+                                           "+echo", "look_start", "+entityState", "func_af_head*", "+wait", "180",
+                                           "+echo", "look_fallen", "+entityState", "func_af_head*", "+echo",
+                                           "look_end", "+quit"});
+    ASSERT_TRUE(processoutput::EndedCleanly(run)) << processoutput::Tail(run.output);
+    for (const std::string figure : {"func_af_head", "func_af_head_game"}) {
+        const EntityLook body = EntityLookAfter(run.output, "look_start", figure);
+        const EntityLook head = EntityLookAfter(run.output, "look_start", figure + "_head");
+        ASSERT_FALSE(body.className.empty()) << figure << "\n" << run.output;
+        ASSERT_EQ(head.className, "zkAFAttachment") << figure << " has no head\n" << run.output;
+        EXPECT_FALSE(head.hidden) << figure;
+        const float reach = Distance(head.origin, body.origin);
+        EXPECT_LT(reach, HEAD_REACH) << figure << "'s head is not on the figure";
+        const EntityLook fallenBody = EntityLookAfter(run.output, "look_fallen", figure);
+        const EntityLook fallenHead = EntityLookAfter(run.output, "look_fallen", figure + "_head");
+        ASSERT_EQ(fallenHead.className, "zkAFAttachment") << figure << "\n" << run.output;
+        EXPECT_FALSE(fallenHead.hidden) << figure;
+        EXPECT_LT(fallenBody.origin.z, body.origin.z - DROP) << figure << " did not drop";
+        EXPECT_LT(fallenHead.origin.z, head.origin.z - DROP) << figure << "'s head stayed up";
+        EXPECT_NEAR(Distance(fallenHead.origin, fallenBody.origin), reach, 2.0f)
+            << figure << "'s head left its place on the figure";
     }
 }
 }  // namespace
