@@ -1,5 +1,6 @@
 // A player on the data set's world map, spawned from its definitions: he
-// wades into the pool of the game's liquid and swims through it, walks
+// wades into the pool of the game's liquid and swims through it, pressing
+// its surface down under his path, walks
 // through the block that collides with nothing, and a sun corona glows over
 // his view only while no wall stands before the sun.
 
@@ -15,6 +16,7 @@
 #include "game/specific/player/PlayerView.h"
 #include "game/specific/world/LiquidSurface.h"
 #include "game/specific/world/SpringAndCorona.h"
+#include "renderer/model/ModelLiquid.h"
 #include "renderer/material/ContentsFlags.h"
 #include "tests/game/support/DrawRecorder.h"
 #include "tests/game/world/DataSetMapPlayerFixture.h"
@@ -39,10 +41,14 @@ std::string WithoutEntitiesOf(std::string map, const std::string& classname) {
     return map;
 }
 
+// The pool's surface, the liquid model its map entity names.
+constexpr const char* POOL_SURFACE = "models/demo/pool.liquid";
+
 class WorldMapPlayer : public DataSetMapPlayerTest {
 protected:
     void SetUp() override {
         DataSetMapPlayerTest::SetUp();
+        TestHost().fileSystem.AddFile(POOL_SURFACE, DataSetFile(POOL_SURFACE));
         // The rail ride plays an animation of its model, which the test world does not load.
         StartPlayerOnMap("world", WithoutEntitiesOf(DataSetFile("maps/world.map"), "func_rail_ride"),
                          {"world", "world_game", "player", "ammo", "aas", "maps", "logic", "doors", "markers",
@@ -90,6 +96,64 @@ TEST_F(WorldMapPlayer, APlayerWadesIntoThePoolUpToHisWaistSwimsThroughItAtHalfHi
     EXPECT_NEAR(lastSpeedIn, SWIM_SPEED, 0.5f) << "slowed in the water to half his speed";
     EXPECT_EQ(physics->GetWaterLevel(), WATERLEVEL_NONE);
     EXPECT_NEAR(SidewaysSpeed(), WALK_SPEED, 0.5f) << "out of it he walks at his speed again";
+}
+
+// The pool's surface is the data set's liquid model, at rest as the map starts. A player wading through it presses
+// it down under his box, to half-way between his origin and the surface: the rows he walks along sink, the rows
+// beside his path stay at rest.
+TEST_F(WorldMapPlayer, APlayerWadingThroughThePoolPressesItsSurfaceDownUnderHisPathAlone) {
+    auto* pool = Named<wqLiquid>("func_liquid_game");
+    ASSERT_NE(pool, nullptr);
+    zkRenderModel* model = pool->GetRenderEntity()->hModel;
+    ASSERT_NE(model, nullptr);
+    ASSERT_STREQ(model->Name(), POOL_SURFACE) << "the pool is drawn as its liquid surface";
+    ASSERT_EQ(model->IsDynamicModel(), DM_CONTINUOUS);
+    const auto* surface = static_cast<const zkRenderModelLiquid*>(model);
+    ASSERT_TRUE(surface->Loaded()) << Output();
+    const auto lowest = [surface](int row) {
+        float low = 0.0f;
+        for (int x = 0; x < surface->VertsX(); x++) {
+            low = std::min(low, surface->Height(x, row));
+        }
+        return low;
+    };
+    for (int row = 0; row < surface->VertsY(); row++) {
+        ASSERT_EQ(lowest(row), 0.0f) << "row " << row << " is not at rest";
+    }
+    const zkVec3 surfaceOrigin = pool->GetPhysics()->GetOrigin();
+    const zkBounds& water = pool->GetPhysics()->GetAbsBounds(-1);
+    // The clip model's absolute bounds reach a unit past its box.
+    ASSERT_NEAR(surfaceOrigin.z, water.max.z, 1.5f) << "the surface lies on the water";
+    auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
+    // West of the pool, facing north-east as the map's start does: forward and right together walk east, along
+    // the pool's south side, so that its north side lies beside his path.
+    player->SetOrigin(zkVec3(water.min.x - 70.0f, surfaceOrigin.y + 8.0f, 1.0f));
+    RunFor(200);
+    command.forwardmove = 127;
+    command.rightmove = 127;
+    for (const int end = gameLocal.time + 2000; gameLocal.time < end && physics->GetOrigin().x < water.max.x;) {
+        RunFor(1);
+    }
+    ASSERT_GE(physics->GetOrigin().x, water.max.x) << "he went through the pool";
+    // His box about his origin, as the pool takes it.
+    const zkVec3 feet = physics->GetOrigin();
+    const zkBounds box(physics->GetBounds().min + feet, physics->GetBounds().max + feet);
+    const float pressedTo = (feet.z + surfaceOrigin.z) * 0.5f + physics->GetBounds().min.z - surfaceOrigin.z;
+    ASSERT_LT(pressedTo, -1.0f);
+    int under = 0;
+    int beside = 0;
+    for (int row = 1; row < surface->VertsY() - 1; row++) {
+        const float rowY = surfaceOrigin.y + static_cast<float>(row) * surface->ScaleY();
+        if (rowY > box.min.y + surface->ScaleY() && rowY < box.max.y - surface->ScaleY()) {
+            EXPECT_NEAR(lowest(row), pressedTo, 0.01f) << "row " << row << " under his path";
+            under++;
+        } else if (rowY > box.max.y + surface->ScaleY()) {
+            EXPECT_EQ(lowest(row), 0.0f) << "row " << row << " beside his path";
+            beside++;
+        }
+    }
+    EXPECT_GT(under, 0);
+    EXPECT_GT(beside, 0);
 }
 
 // The map's own corona names no material and never glows. One that does glows over the view of a player looking
