@@ -438,6 +438,26 @@ void FinishEffect(int width, int height, const zkImage* scene) {
     glApi.UseProgramObjectARB(0);
 }
 
+void SetBoundFilter(GLint filter) {
+    glApi.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glApi.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+// FinishEffect for a program that reads `scene`, bound on unit 0, only at
+// each pixel's own place. A copy of the rectangle's size is then read at its
+// texels' centres, where its filtered value is the texel's own: the software
+// driver reads one texel a pixel instead of four while the quad is drawn.
+void FinishEffectReadingTexelCentres(int width, int height, const zkImage* scene) {
+    const bool centres = scene->opts.width == width && scene->opts.height == height;
+    if (centres) {
+        SetBoundFilter(GL_NEAREST);
+    }
+    FinishEffect(width, height, scene);
+    if (centres) {
+        SetBoundFilter(GL_LINEAR);
+    }
+}
+
 // The ambient occlusion program when the effect can draw over the view, null when not.
 const programStage_t* OcclusionProgram(const frameView_t* view) {
     if (!PostProcessAllowed() || !SSAOWanted() || view == nullptr) {
@@ -577,7 +597,7 @@ zkImage* DrawOcclusion(const frameView_t* view, const programStage_t& program, z
     GL_SelectTexture(0);
     UseProgram(program);
     SetSSAOUniforms(program, view, depth);
-    FinishEffect(width, height, scene);
+    FinishEffectReadingTexelCentres(width, height, scene);
     GL_SelectTexture(1);
     zkImage::BindNull();
     GL_SelectTexture(0);
@@ -609,7 +629,7 @@ void DrawBloom(const frameView_t* view, const programStage_t& program, zkImage* 
     BindSecondInput(ring);
     UseProgram(program);
     SetBloomUniforms(program, view, scene, ring);
-    FinishEffect(width, height, scene);
+    FinishEffectReadingTexelCentres(width, height, scene);
     BindSecondInput(nullptr);
     RB_PostProcessEnd();
 }

@@ -315,6 +315,58 @@ TEST_F(PostProcessTest, TheQuadSamplesOnlyTheCopiedPartOfALargerImage) {
 // ambient occlusion draws into the off-screen picture and the bloom reads
 // that instead of copying the screen again; every other case draws both
 // over the screen, each from its own copy.
+// Whether the last minification filter set before `call` (a draw) is the nearest texel's.
+bool NearestInForce(const std::vector<std::string>& calls, int call) {
+    for (int i = call - 1; i >= 0; i--) {
+        const std::string& made = calls[static_cast<size_t>(i)];
+        if (made.rfind("glTexParameter", 0) == 0 && made.find(", 0x2801, ") != std::string::npos) {
+            return made == "glTexParameteri(0xde1, 0x2801, 0x2600)";
+        }
+    }
+    return false;
+}
+
+// The occlusion and the bloom pass read the scene at their own pixel only:
+// from a copy of the viewport's size they read the nearest texel, which is
+// the filtered value there. The glow reads around each pixel and keeps the
+// filter, as does a low-resolution copy, and the filter is back afterwards.
+TEST_F(PostProcessTest, EffectsReadingTheirOwnPixelOfAWholeSizeCopyReadTheNearestTexel) {
+    struct filterCase_t {
+        const char* name;
+        bool framebuffers;
+        bool lowResCopies;
+        bool nearestForOcclusionAndBloom;
+    };
+    const filterCase_t cases[] = {
+        {"over the screen", false, false, true},
+        {"occlusion drawn for the bloom", true, false, true},
+        {"low-resolution copies", false, true, false},
+    };
+    for (const filterCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        gl.calls.clear();
+        if (c.framebuffers) {
+            OfferFramebuffers();
+        }
+        cvarSystem->SetBool("g_lowresFullscreenFX", c.lowResCopies);
+        RunViewEffects();
+        cvarSystem->SetBool("g_lowresFullscreenFX", false);
+        R_ReleasePostProcessTargets();
+        glCaps.hasFramebufferObjects = false;
+        ASSERT_EQ(ProgramsUsed().size(), 3u);
+        const int occlusion = Find("glBegin", ProgramBinding(0));
+        const int glow = Find("glBegin", ProgramBinding(1));
+        const int bloom = Find("glBegin", ProgramBinding(2));
+        ASSERT_GE(occlusion, 0);
+        ASSERT_GE(glow, 0);
+        ASSERT_GE(bloom, 0);
+        EXPECT_EQ(NearestInForce(gl.calls, occlusion), c.nearestForOcclusionAndBloom);
+        EXPECT_FALSE(NearestInForce(gl.calls, glow));
+        EXPECT_EQ(NearestInForce(gl.calls, bloom), c.nearestForOcclusionAndBloom);
+        EXPECT_FALSE(NearestInForce(gl.calls, static_cast<int>(gl.calls.size())));
+    }
+}
+
 TEST_F(PostProcessTest, EffectsRunAfterFogAndBeforeThePostProcessSurfaces) {
     struct orderCase_t {
         const char* what;
