@@ -22,6 +22,7 @@
 #include "game/props/BrittleFracture.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/portals/Portal.h"
 #include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/weapons/Weapon.h"
@@ -206,13 +207,29 @@ void ListEntities_f(const zkCmdArgs& args) {
     ListEntitiesMatching(filter.c_str());
 }
 
+namespace {
+
+// A portal's state, the entity it looks through and whether its picture has that view to draw.
+void AppendPortalState(zkStr& line, const wqPortal& portal) {
+    static const char* const STATES[] = {"opening", "open", "closing", "closed"};
+    const int state = portal.GetPortalState();
+    const zkEntity* camera = portal.GetPartner();
+    line += zkStr(" portal ") + (state >= 0 && state < 4 ? STATES[state] : "unknown") + " camera " +
+            (camera != nullptr ? camera->GetName() : "none");
+    if (portal.renderEntity.remoteCameraView != nullptr) {
+        line += " remote view";
+    }
+}
+
+}  // namespace
+
 // Where each entity of a matching name is, whether it is hidden, and what it has left: its origin and health; a
 // monster's enemy, behaviour state and torso animation besides, a player's weapon slot and ammunition, a vehicle's
-// power, a dock's shader parameters 4 to 6 (when it last switched, whether it holds a vehicle or fades, whether it is
-// free), a pane's shards, and the state variables of an entity's GUIs (what a console shows and was told), so that play
-// can be followed from the console. The game time closes the list: the server's frames run by its own clock, so the
-// time is what tells how far play went between two lists. Any other entity with an animator names the animation it
-// plays.
+// power, a portal's state, camera target and remote view, a dock's shader parameters 4 to 6 (when it last switched,
+// whether it holds a vehicle or fades, whether it is free), a pane's shards, and the state variables of an entity's
+// GUIs (what a console shows and was told), so that play can be followed from the console. The game time closes the
+// list: the server's frames run by its own clock, so the time is what tells how far play went between two lists. Any
+// other entity with an animator names the animation it plays.
 void EntityState_f(const zkCmdArgs& args) {
     const char* filter = args.Argc() > 1 ? args.Argv(1) : "*";
     int count = 0;
@@ -258,6 +275,8 @@ void EntityState_f(const zkCmdArgs& args) {
             line += power;
         } else if (ent->IsType(zkBrittleFracture::Type)) {
             AppendShards(line, *static_cast<const zkBrittleFracture*>(ent));
+        } else if (ent->IsType(wqPortal::Type)) {
+            AppendPortalState(line, *static_cast<const wqPortal*>(ent));
         } else if (ent->IsType(wqDock::Type)) {
             const float* parms = ent->renderEntity.materialParms;
             zkStr shown;

@@ -1,16 +1,18 @@
 // The death walk on the monsters map, in the engine with the real game
 // module: a killed player leaves his body behind, wakes in the map's death
-// world, is hunted by its wraiths, gathers power and comes back with health
-// where he died, or, dying in a safe resurrection volume, at its target; in
-// the death world his hand holds the spirit weapon his definition names, and
-// back he holds his gun again. A walk saved in the death world and loaded
-// goes on to the same end. A
+// world, where the death portal shows the place of death from over his body,
+// is hunted by its wraiths, gathers power and comes back with health where he
+// died, or, dying in a safe resurrection volume, at its target; in the death
+// world his hand holds the spirit weapon his definition names, and back he
+// holds his gun again. A walk saved in the death world and loaded goes on to
+// the same end. A
 // walk that ends in the death world's abyss is the final death, and so is
 // any death on a map without a death world: both end the map for the restart
 // menu. Limits are game frames at the fixed tic.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
@@ -68,12 +70,13 @@ bool InTheDeathWorld(const Place& place) {
 struct deathPlace_t {
     const char* name;
     const char* placeOfDeath;  // a command putting him there, or empty: the player start
-    bool safeVolume;
+    std::optional<Place> safeSpot;
 };
 
 // The target of the safe resurrection volume on the passage exit.
-constexpr float SAFE_SPOT_X = 1280.0f;
-constexpr float SAFE_SPOT_Y = 1088.0f;
+constexpr Place PASSAGE_EXIT_SAFE_SPOT = {1280.0f, 1088.0f, 1.0f};
+// The death walk's marker over the place of death, from which the death portal shows it.
+constexpr float DEATH_LOCATION_HEIGHT = 64.0f;
 
 class GameProcessDeathWalk : public testing::TestWithParam<deathPlace_t> {};
 
@@ -86,10 +89,12 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
                                  "echo fallen\nentityState player1\nentityState wqDeathProxy_*\n" +
                                  Wait(INTO_THE_WORLD_FRAMES) +
                                  "echo woke\nentityState player1\nentityState wqDeathWalkProxy_*\n" +
+                                 "entityState dw_deathLocation\nentityState dw_deathPortal\n" +
                                  Wait(FIRST_WRAITH_FRAMES) + "echo hunted\nentityState wqDeathWraith_*\n" +
                                  Wait(BACK_FRAMES) +
                                  "echo back\nentityState player1\nentityState wqDeathWalkProxy_*\n" +
-                                 "echo listed\nquit\n";
+                                 "echo listed\nentityState dw_deathLocation\nentityState dw_deathPortal\n" +
+                                 "echo closed\nquit\n";
     const EngineRun run = RunOn("monsters", "death_walk_test.cfg", commands);
     ASSERT_TRUE(processoutput::EndedCleanly(run));
     const std::string played = After(run.output, "\nalive");
@@ -102,7 +107,7 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
     EXPECT_NE(fallen.find("player1: wqPlayer origin"), std::string::npos) << fallen;
     EXPECT_NE(fallen.find(" hidden"), std::string::npos) << "the player is not seen on his way: " << fallen;
     // The body lies where he will come back: where he fell, or at the safe volume's target.
-    const Place comeBack = c.safeVolume ? Place{SAFE_SPOT_X, SAFE_SPOT_Y, 0.0f} : died;
+    const Place comeBack = c.safeSpot.value_or(died);
     Place body;
     ASSERT_TRUE(OriginAfter(fallen, "", "wqDeathProxy_", body)) << "no body stayed: " << fallen;
     EXPECT_NEAR(body.x, comeBack.x, 48.0f) << fallen;
@@ -122,6 +127,15 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
     EXPECT_GT(floating.z, 64.0f) << "with no power yet the body floats above its marker: " << woke;
     EXPECT_EQ(WeaponAfter(played, "alive"), StartingGun()) << Between(played, "\nalive", "\nfallen");
     EXPECT_EQ(WeaponAfter(played, "woke"), SpiritWeapon()) << "the hand holds no spirit weapon there: " << woke;
+    // Over the place his body lies stands the marker the death portal looks from, and the portal is open onto it.
+    Place marker;
+    ASSERT_TRUE(OriginAfter(woke, "", "dw_deathLocation: ", marker)) << "no marker over the place of death: " << woke;
+    EXPECT_NEAR(marker.x, comeBack.x, 1.0f) << woke;
+    EXPECT_NEAR(marker.y, comeBack.y, 1.0f) << woke;
+    EXPECT_NEAR(marker.z, comeBack.z + DEATH_LOCATION_HEIGHT, 4.0f) << woke;
+    const std::string portal = Between(woke, "dw_deathPortal: ", "\n");
+    EXPECT_NE(portal.find("portal open camera dw_deathLocation remote view"), std::string::npos) << woke;
+    EXPECT_EQ(portal.find(" hidden"), std::string::npos) << woke;
     const std::string before = played.substr(0, played.find("\nwoke"));
     EXPECT_NE(before.find("monsters: the body stays where the player fell"), std::string::npos) << Tail(before);
     EXPECT_NE(before.find("monsters: the first death walk of the game begins"), std::string::npos) << Tail(before);
@@ -144,6 +158,11 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
     EXPECT_EQ(WeaponAfter(played, "back"), StartingGun()) << "back, he holds other than his gun: " << back;
     EXPECT_EQ(back.find(" hidden"), std::string::npos) << back;
     EXPECT_EQ(back.find(": wqDeathWalkProxy origin"), std::string::npos) << back;
+    const std::string closed = Between(played, "\nlisted", "\nclosed");
+    EXPECT_EQ(closed.find("dw_deathLocation: "), std::string::npos) << "the marker goes with the walk: " << closed;
+    const std::string portalBack = Between(closed, "dw_deathPortal: ", "\n");
+    EXPECT_FALSE(portalBack.empty()) << closed;
+    EXPECT_EQ(portalBack.find("portal open"), std::string::npos) << "the portal closes with the walk: " << closed;
     EXPECT_EQ(played.substr(0, played.find("\nlisted")).find(MAP_SHUTDOWN), std::string::npos)
         << "the map ended before the quit";
     EXPECT_EQ(played.find("WARNING"), std::string::npos) << Tail(played);
@@ -151,8 +170,8 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
 
 INSTANTIATE_TEST_SUITE_P(
     GameProcessDeathWalkPlaces, GameProcessDeathWalk,
-    testing::Values(deathPlace_t{"whereHeFell", "", false},
-                    deathPlace_t{"onThePassageExitsSafeVolume", "setviewpos 1216 1280 70 0\n", true}),
+    testing::Values(deathPlace_t{"whereHeFell", "", std::nullopt},
+                    deathPlace_t{"onThePassageExitsSafeVolume", "setviewpos 1216 1280 70 0\n", PASSAGE_EXIT_SAFE_SPOT}),
     [](const testing::TestParamInfo<deathPlace_t>& info) { return std::string(info.param.name); });
 
 // A final death ends the map for the restart menu: on the monsters map the walk's abyss, on a map without a death
