@@ -2,10 +2,10 @@
 // module: a killed player leaves his body behind, wakes in the map's death
 // world, where the death portal shows the place of death from over his body,
 // is hunted by its wraiths, gathers power and comes back with health where he
-// died, or, dying in a safe resurrection volume, at its target; in the death
-// world his hand holds the spirit weapon his definition names, and back he
-// holds his gun again. A walk saved in the death world and loaded goes on to
-// the same end. A
+// died, or, dying in a safe resurrection volume or killed by a safe death
+// volume, at its target; in the death world his hand holds the spirit weapon
+// his definition names, and back he holds his gun again. A walk saved in the
+// death world and loaded goes on to the same end. A
 // walk that ends in the death world's abyss is the final death, and so is
 // any death on a map without a death world: both end the map for the restart
 // menu. Limits are game frames at the fixed tic.
@@ -66,15 +66,19 @@ bool InTheDeathWorld(const Place& place) {
 }
 
 // Where the player dies, and where he comes back: where he fell, or, on the monsters map's passage exit, in its safe
-// resurrection volume, at the volume's target south of it.
+// resurrection volume, at the volume's target south of it, or, walking into the safe death volume along the main
+// room's west wall, which kills him, at that volume's target south of it, clear of the monsters that the burst of
+// his return would wake.
 struct deathPlace_t {
     const char* name;
     const char* placeOfDeath;  // a command putting him there, or empty: the player start
+    bool placeKills;           // the place kills him; elsewhere the test does
     std::optional<Place> safeSpot;
 };
 
-// The target of the safe resurrection volume on the passage exit.
+// The targets of the safe resurrection volume on the passage exit and of the safe death volume by the west wall.
 constexpr Place PASSAGE_EXIT_SAFE_SPOT = {1280.0f, 1088.0f, 1.0f};
+constexpr Place WEST_WALL_SAFE_SPOT = {96.0f, 176.0f, 1.0f};
 // The death walk's marker over the place of death, from which the death portal shows it.
 constexpr float DEATH_LOCATION_HEIGHT = 64.0f;
 
@@ -84,7 +88,7 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
     const deathPlace_t& c = GetParam();
     // The map's monsters leave him alone: what they do to a living player is not the death walk's.
     const std::string commands = "notarget\n" + Wait(30) + c.placeOfDeath + Wait(10) +
-                                 "echo alive\nentityState player1\nkill\n" +
+                                 "echo alive\nentityState player1\n" + (c.placeKills ? "" : "kill\n") +
                                  Wait(10) +
                                  "echo fallen\nentityState player1\nentityState wqDeathProxy_*\n" +
                                  Wait(INTO_THE_WORLD_FRAMES) +
@@ -136,7 +140,8 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
     const std::string portal = Between(woke, "dw_deathPortal: ", "\n");
     EXPECT_NE(portal.find("portal open camera dw_deathLocation remote view"), std::string::npos) << woke;
     EXPECT_EQ(portal.find(" hidden"), std::string::npos) << woke;
-    const std::string before = played.substr(0, played.find("\nwoke"));
+    // A place that kills him does so before the first listing.
+    const std::string before = run.output.substr(0, run.output.find("\nwoke"));
     EXPECT_NE(before.find("monsters: the body stays where the player fell"), std::string::npos) << Tail(before);
     EXPECT_NE(before.find("monsters: the first death walk of the game begins"), std::string::npos) << Tail(before);
     EXPECT_NE(before.find("monsters: the player wakes in the death world"), std::string::npos) << Tail(before);
@@ -170,8 +175,11 @@ TEST_P(GameProcessDeathWalk, AKilledPlayerWalksTheDeathWorldAndComesBackWithHeal
 
 INSTANTIATE_TEST_SUITE_P(
     GameProcessDeathWalkPlaces, GameProcessDeathWalk,
-    testing::Values(deathPlace_t{"whereHeFell", "", std::nullopt},
-                    deathPlace_t{"onThePassageExitsSafeVolume", "setviewpos 1216 1280 70 0\n", PASSAGE_EXIT_SAFE_SPOT}),
+    testing::Values(deathPlace_t{"whereHeFell", "", false, std::nullopt},
+                    deathPlace_t{"onThePassageExitsSafeVolume", "setviewpos 1216 1280 70 0\n", false,
+                                 PASSAGE_EXIT_SAFE_SPOT},
+                    deathPlace_t{"inTheWestWallsSafeDeathVolume", "setviewpos 40 448 70 0\n", true,
+                                 WEST_WALL_SAFE_SPOT}),
     [](const testing::TestParamInfo<deathPlace_t>& info) { return std::string(info.param.name); });
 
 // A final death ends the map for the restart menu: on the monsters map the walk's abyss, on a map without a death
