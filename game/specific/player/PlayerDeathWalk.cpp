@@ -221,8 +221,9 @@ void wqPlayer::Event_SpawnDeathWraith() {
     if (wraith != nullptr && wraith->IsType(zkAI::Type)) {
         static_cast<zkAI*>(wraith)->SetEnemy(this);
     }
-    // Only a wraith made adds to the count: a definition that makes none would post this again without end.
-    const bool madeWraith = wraith != nullptr && wraith->IsType(wqDeathWraith::Type);
+    // Only a wraith made adds to the count: a definition that makes none, or monsters switched off (which refuse
+    // their spawn and go at once), would post this again without end.
+    const bool madeWraith = g_monsters.GetBool() && wraith != nullptr && wraith->IsType(wqDeathWraith::Type);
     if (madeWraith && CountDeathWraiths() < spawnArgs.GetInt("deathWalkMaxWraiths", "0")) {
         CancelEvents(&EV_Player_SpawnDeathWraith);
         PostEventMS(&EV_Player_SpawnDeathWraith, 0);

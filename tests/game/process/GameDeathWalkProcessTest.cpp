@@ -217,6 +217,30 @@ INSTANTIATE_TEST_SUITE_P(
                     finalDeath_t{"aDeathOnTheWorldMap", "world", "", false}),
     [](const testing::TestParamInfo<finalDeath_t>& info) { return std::string(info.param.name); });
 
+// With monsters switched off no wraith can be made: the death walk goes on without them and the power still brings
+// the player back, instead of asking for a wraith again and again until the game's events overflow.
+TEST(GameProcessDeathWalkWithoutMonsters, GoesOnWithoutWraithsAndBringsThePlayerBack) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/death_walk_no_monsters_test.cfg",
+                          Wait(30) + "kill\n" + Wait(INTO_THE_WORLD_FRAMES + FIRST_WRAITH_FRAMES) +
+                              "echo hunted\nentityState player1\nentityState wqDeathWraith_*\n" + Wait(BACK_FRAMES) +
+                              "echo back\nentityState player1\necho listed\nquit\n");
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "0", "+devmap",
+                                           "monsters", "+exec", "death_walk_no_monsters_test.cfg"},
+                                          300);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    EXPECT_EQ(run.output.find("Event overflow"), std::string::npos) << Tail(run.output);
+    const std::string hunted = Between(run.output, "\nhunted", "\nback");
+    Place there;
+    ASSERT_TRUE(OriginAfter(hunted, "", "player1: ", there)) << Tail(run.output);
+    EXPECT_TRUE(InTheDeathWorld(there)) << hunted;
+    EXPECT_EQ(hunted.find(": wqDeathWraith origin"), std::string::npos) << hunted;
+    EXPECT_NE(run.output.find("monsters: the player is back from the death world"), std::string::npos)
+        << Tail(run.output);
+    EXPECT_GT(HealthAfter(run.output, "back"), 0) << Between(run.output, "\nback", "\nlisted");
+}
+
 // A death walk saved in the death world and loaded goes on there: the power keeps coming, the hand still holds the
 // spirit weapon, and the player comes back where he died with his gun.
 TEST(GameProcessDeathWalkSaved, ALoadedDeathWalkGoesOnAndBringsThePlayerBack) {
