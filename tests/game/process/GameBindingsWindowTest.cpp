@@ -20,6 +20,8 @@
 
 namespace {
 
+using processoutput::Tail;
+
 // Frames waited for an answer before the test gives up; every frame runs ten game tics (CatchUpTics).
 constexpr int ANSWER_FRAMES = 300;
 // Frames the held button is given to empty both clips and their reloads: two minutes of play.
