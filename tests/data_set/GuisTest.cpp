@@ -17,6 +17,7 @@
 #include "framework/input/KeyNumbers.h"
 #include "renderer/material/Material.h"
 #include "tests/data_set/DataSetFixture.h"
+#include "tests/data_set/GuiWindows.h"
 #include "tests/support/TextPatterns.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
@@ -90,17 +91,7 @@ protected:
     // Whether the window is drawn in the next frame (which evaluates what the last event changed).
     static bool Shows(zkUserInterfaceLocal* gui, const char* name) {
         gui->StateChanged(gui->GetTime());
-        const zkWindow* window = gui->GetDesktop()->FindChildByName(name);
-        if (window == nullptr) {
-            ADD_FAILURE() << "no window " << name;
-            return false;
-        }
-        for (const zkWindow* w = window; w != nullptr; w = w->GetParent()) {
-            if (!const_cast<zkWindow*>(w)->visible) {
-                return false;
-            }
-        }
-        return true;
+        return guiwindows::ShownWithItsParents(gui, name);
     }
     static std::string Text(zkUserInterfaceLocal* gui, const char* name) {
         zkWindow* window = gui->GetDesktop()->FindChildByName(name);

@@ -12,6 +12,7 @@
 #include "framework/input/KeyNumbers.h"
 #include "sys/events/SysEvent.h"
 #include "tests/data_set/DataSetFixture.h"
+#include "tests/data_set/GuiWindows.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
@@ -56,17 +57,7 @@ protected:
     // Whether the named window and every window above it show, with the state as it stands.
     static bool Shows(zkUserInterfaceLocal* gui, const char* name) {
         gui->StateChanged(0, true);
-        const zkWindow* window = gui->GetDesktop()->FindChildByName(name);
-        if (window == nullptr) {
-            ADD_FAILURE() << "no window " << name;
-            return false;
-        }
-        for (const zkWindow* w = window; w != nullptr; w = w->GetParent()) {
-            if (!const_cast<zkWindow*>(w)->visible) {
-                return false;
-            }
-        }
-        return true;
+        return guiwindows::ShownWithItsParents(gui, name);
     }
 
     zkDeclManager* savedDecls = nullptr;
