@@ -55,6 +55,15 @@ protected:
                           "game_triggers", "targets", "targets_game", "portals"});
     }
 
+    // Puts him 70 units west of the box at the height of y, settles him, and sets him walking: facing north-east as
+    // the map's start does, forward and right together walk east.
+    void StartWalkingEastFromWestOf(const zkBounds& box, float y) {
+        player->SetOrigin(zkVec3(box.min.x - 70.0f, y, 1.0f));
+        RunFor(200);
+        command.forwardmove = 127;
+        command.rightmove = 127;
+    }
+
     float SidewaysSpeed() const {
         zkVec3 velocity = player->GetPhysics()->GetLinearVelocity();
         velocity.z = 0.0f;
@@ -72,11 +81,7 @@ TEST_F(WorldMapPlayer, APlayerWadesIntoThePoolUpToHisWaistSwimsThroughItAtHalfHi
     ASSERT_NE(pool->GetPhysics()->GetContents(-1) & CONTENTS_WATER, 0) << "the pool is water";
     const zkBounds& water = pool->GetPhysics()->GetAbsBounds(-1);
     auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
-    // West of the pool, facing north-east as the map's start does: forward and right together walk east.
-    player->SetOrigin(zkVec3(water.min.x - 70.0f, (water.min.y + water.max.y) * 0.5f, 1.0f));
-    RunFor(200);
-    command.forwardmove = 127;
-    command.rightmove = 127;
+    StartWalkingEastFromWestOf(water, (water.min.y + water.max.y) * 0.5f);
     int deepest = WATERLEVEL_NONE;
     float lastSpeedIn = 0.0f;
     bool crossed = false;
@@ -125,12 +130,8 @@ TEST_F(WorldMapPlayer, APlayerWadingThroughThePoolPressesItsSurfaceDownUnderHisP
     // The clip model's absolute bounds reach a unit past its box.
     ASSERT_NEAR(surfaceOrigin.z, water.max.z, 1.5f) << "the surface lies on the water";
     auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
-    // West of the pool, facing north-east as the map's start does: forward and right together walk east, along
-    // the pool's south side, so that its north side lies beside his path.
-    player->SetOrigin(zkVec3(water.min.x - 70.0f, surfaceOrigin.y + 8.0f, 1.0f));
-    RunFor(200);
-    command.forwardmove = 127;
-    command.rightmove = 127;
+    // Along the pool's south side, so that its north side lies beside his path.
+    StartWalkingEastFromWestOf(water, surfaceOrigin.y + 8.0f);
     for (const int end = gameLocal.time + 2000; gameLocal.time < end && physics->GetOrigin().x < water.max.x;) {
         RunFor(1);
     }
@@ -195,11 +196,7 @@ TEST_F(WorldMapPlayer, APlayerWalksThroughTheBlockThatCollidesWithNothing) {
     const zkBounds& box = block->GetPhysics()->GetAbsBounds(-1);
     ASSERT_GT(box.max.z - box.min.z, 32.0f) << "a block he could step onto would show nothing";
     auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
-    // West of the block, facing north-east as the map's start does: forward and right together walk east.
-    player->SetOrigin(zkVec3(box.min.x - 70.0f, (box.min.y + box.max.y) * 0.5f, 1.0f));
-    RunFor(200);
-    command.forwardmove = 127;
-    command.rightmove = 127;
+    StartWalkingEastFromWestOf(box, (box.min.y + box.max.y) * 0.5f);
     bool inside = false;
     bool crossed = false;
     for (const int end = gameLocal.time + 2000; gameLocal.time < end && !crossed;) {
