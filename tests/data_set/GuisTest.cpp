@@ -740,8 +740,9 @@ TEST_F(DataSetGuis, BothHudsDrawTheHealthBarInTheGamesColour) {
     }
 }
 
-// A pulse event flashes its bar: the flash lies over the bar, as long as it, lit at once in the pulse's colour
-// (the game's for the health, white for the others) and faded out within half a second; the other bars stay.
+// A pulse event, or a raise of the bar's most, flashes its bar: the flash lies over the bar, as long as it, lit at
+// once in the pulse's colour (the game's for the health, white for the others) and faded out within half a second;
+// the other bars stay.
 TEST_F(DataSetGuis, BothHudsFlashABarOnItsPulseEventAndFadeTheFlash) {
     const char* const flashes[] = {"HealthPulse", "SpiritPulse", "AmmoPulse"};
     const struct {
@@ -753,7 +754,9 @@ TEST_F(DataSetGuis, BothHudsFlashABarOnItsPulseEventAndFadeTheFlash) {
     } cases[] = {
         {"healthPulse", "HealthPulse", zkVec3(1.0f, 0.0f, 0.0f), zkVec3(1.0f, 0.0f, 0.0f), 120.0f},
         {"healthPulse", "HealthPulse", zkVec3(1.0f, 1.0f, 1.0f), zkVec3(1.0f, 1.0f, 1.0f), 120.0f},
+        {"maxHealthPulse", "HealthPulse", zkVec3(0.0f, 1.0f, 0.0f), zkVec3(0.0f, 1.0f, 0.0f), 120.0f},
         {"spiritPulse", "SpiritPulse", zkVec3(1.0f, 0.0f, 0.0f), zkVec3(1.0f, 1.0f, 1.0f), 60.0f},
+        {"maxSpiritPulse", "SpiritPulse", zkVec3(1.0f, 0.0f, 0.0f), zkVec3(1.0f, 1.0f, 1.0f), 60.0f},
         {"ammoPulse", "AmmoPulse", zkVec3(1.0f, 0.0f, 0.0f), zkVec3(1.0f, 1.0f, 1.0f), 30.0f},
         {"weaponPulse", "AmmoPulse", zkVec3(1.0f, 0.0f, 0.0f), zkVec3(1.0f, 1.0f, 1.0f), 30.0f},
     };
