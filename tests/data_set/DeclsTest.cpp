@@ -10,6 +10,8 @@
 #include "baselib/mapfile/MapFile.h"
 #include "baselib/mapfile/MapPatch.h"
 #include "framework/decl/types/DeclEntityDef.h"
+#include "framework/decl/types/DeclFX.h"
+#include "framework/decl/types/DeclSkin.h"
 #include "renderer/image/Image.h"
 #include "renderer/material/Material.h"
 #include "sound/OpenAL/AL_SoundSample.h"
@@ -224,6 +226,75 @@ TEST_F(DataSetDecls, ThePlayerWashesHisViewOutOfHisBodyWithADeclaredMaterial) {
     ASSERT_STRNE(wash, "") << "no spirit walk wash";
     const zkDecl* material = declManagerLocal.FindType(DECL_MATERIAL, wash, false);
     EXPECT_TRUE(material != nullptr && !material->IsImplicit()) << wash;
+}
+
+// A declaration the player's definition names under the key, read whole: an empty name or one no file declares
+// leaves the player without the look, effect, sound or hand his code asks for.
+const zkDecl* DeclaredByPlayer(const zkDict& player, const char* key, zkDeclType type) {
+    const char* name = player.GetString(key);
+    if (name[0] == '\0') {
+        ADD_FAILURE() << "the player names nothing under " << key;
+        return nullptr;
+    }
+    const zkDecl* decl = declManagerLocal.FindType(type, name, false);
+    if (decl == nullptr || decl->IsImplicit() || decl->GetState() == DS_DEFAULTED) {
+        ADD_FAILURE() << key << " names " << name << ", which nothing declares";
+        return nullptr;
+    }
+    return decl;
+}
+
+// Every effect the player spawns out of and back into his body is a short, small light: it marks the moment and
+// is gone, lighting nothing for long.
+void ExpectBriefLight(const zkDecl* decl) {
+    const auto* fx = static_cast<const zkDeclFX*>(decl);
+    ASSERT_GT(fx->events.Num(), 0) << fx->GetName();
+    for (int i = 0; i < fx->events.Num(); i++) {
+        const fxAction_t& action = fx->events[i];
+        EXPECT_EQ(action.type, FX_LIGHT) << fx->GetName();
+        EXPECT_GT(action.duration, 0.0f) << fx->GetName();
+        EXPECT_LE(action.delay + action.duration, 0.5f) << fx->GetName();
+        EXPECT_GT(action.lightRadius, 0.0f) << fx->GetName();
+        EXPECT_LE(action.lightRadius, 64.0f) << fx->GetName();
+        const zkDecl* light = declManagerLocal.FindType(DECL_MATERIAL, action.data.c_str(), false);
+        EXPECT_TRUE(light != nullptr && !light->IsImplicit()) << fx->GetName() << " lights with " << action.data;
+    }
+}
+
+const zkDeclEntityDef* PlayerDefinition() {
+    declManagerLocal.AddDeclFolder("def", ".def", DECL_ENTITYDEF);
+    declManagerLocal.AddDeclFolder("fx", ".fx", DECL_FX);
+    return static_cast<const zkDeclEntityDef*>(declManagerLocal.FindType(DECL_ENTITYDEF, "player_vider"));
+}
+
+// Out of his body the player wears a skin that changes how his own figure draws, flashes as he leaves it and
+// glows as he returns.
+TEST_F(DataSetDecls, ThePlayerNamesHisLookOutOfHisBodyAndTheEffectsOfLeavingAndReturning) {
+    const zkDeclEntityDef* player = PlayerDefinition();
+    ASSERT_NE(player, nullptr);
+
+    if (const zkDecl* decl = DeclaredByPlayer(player->dict, "skin_Spiritwalk", DECL_SKIN); decl != nullptr) {
+        const auto* skin = static_cast<const zkDeclSkin*>(decl);
+        const zkMaterial* body = declManagerLocal.FindMaterial("textures/demo/metal_trim", false);
+        ASSERT_NE(body, nullptr);
+        const zkMaterial* spirit = skin->RemapMaterial(body);
+        ASSERT_NE(spirit, nullptr);
+        EXPECT_NE(spirit, body) << "the skin leaves the player's figure as it was";
+        EXPECT_FALSE(spirit->IsImplicit()) << spirit->GetName();
+    }
+
+    int flashes = 0;
+    for (const zkDictPair* pair = player->dict.MatchPrefix("fx_spiritWalkFlash"); pair != nullptr;
+         pair = player->dict.MatchPrefix("fx_spiritWalkFlash", pair)) {
+        flashes++;
+        if (const zkDecl* fx = DeclaredByPlayer(player->dict, pair->GetKey(), DECL_FX); fx != nullptr) {
+            ExpectBriefLight(fx);
+        }
+    }
+    EXPECT_GT(flashes, 0) << "no flash as the player leaves his body";
+    if (const zkDecl* fx = DeclaredByPlayer(player->dict, "fx_spiritReturn", DECL_FX); fx != nullptr) {
+        ExpectBriefLight(fx);
+    }
 }
 
 // A tremor pushes by the shake of the sound it plays: a sound without one rocks no view and pushes nothing.

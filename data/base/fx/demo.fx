@@ -48,3 +48,24 @@ fx fx/demo_soul_spirit {
         particle "demo_soul_wisp.prt"
     }
 }
+
+// The player leaving his body: a short pale blue flash at his eyes that fades
+// within a third of a second.
+fx fx/spirit_walk_flash {
+    {
+        name "flash"
+        duration 0.3
+        fadeOut 0.25
+        light "lights/demo_round", 0.2, 0.35, 0.6, 48
+    }
+}
+
+// The player back in his body: a short warm glow at his waist, as brief.
+fx fx/spirit_return {
+    {
+        name "glow"
+        duration 0.3
+        fadeOut 0.25
+        light "lights/demo_round", 0.5, 0.4, 0.25, 48
+    }
+}

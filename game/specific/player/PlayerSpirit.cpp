@@ -285,7 +285,10 @@ void wqPlayer::ReturnFromSpirit() {
     zkVec3 waist = physicsObj.GetOrigin();
     zkMat3 waistAxis = physicsObj.GetAxis();
     GetJointWorldTransformByName("waist", waist, waistAxis);
-    SpawnFx(spawnArgs.GetString("fx_spiritReturn"), waist, physicsObj.GetAxis(), nullptr, false);
+    // Removed once it has run: every return would otherwise leave a spent effect entity behind for good.
+    wqFxInfo returnInfo;
+    returnInfo.SetRemoveWhenDone(true);
+    SpawnFx(spawnArgs.GetString("fx_spiritReturn"), waist, physicsObj.GetAxis(), &returnInfo, false);
     zkEntity* proxyEnt = gameLocal.EntityForHandle(spiritProxy);
     auto* proxy = proxyEnt != nullptr && proxyEnt->IsType(wqSpiritProxy::Type) ? static_cast<wqSpiritProxy*>(proxyEnt)
                                                                                  : nullptr;
