@@ -297,6 +297,27 @@ TEST_F(DataSetDecls, ThePlayerNamesHisLookOutOfHisBodyAndTheEffectsOfLeavingAndR
     }
 }
 
+// On a wall-walk surface the player's sounds lead in, loop and end, and his steps have a sound of their own.
+TEST_F(DataSetDecls, ThePlayerNamesTheSoundsOfWallWalking) {
+    const zkDeclEntityDef* player = PlayerDefinition();
+    ASSERT_NE(player, nullptr);
+    struct {
+        const char* key;
+        bool loops;
+    } const sounds[] = {
+        {"snd_wallwalkActivate", false},
+        {"snd_wallwalkIdle", true},
+        {"snd_wallwalkDeactivate", false},
+        {"snd_footstep_wallwalk", false},
+    };
+    for (const auto& sound : sounds) {
+        if (const zkDecl* decl = DeclaredByPlayer(player->dict, sound.key, DECL_SOUND); decl != nullptr) {
+            const auto* shader = static_cast<const zkSoundShader*>(decl);
+            EXPECT_EQ((shader->GetParms()->soundShaderFlags & SSF_LOOPING) != 0, sound.loops) << sound.key;
+        }
+    }
+}
+
 // A tremor pushes by the shake of the sound it plays: a sound without one rocks no view and pushes nothing.
 TEST_F(DataSetDecls, EveryTremorOnTheMapsPlaysASoundThatShakes) {
     int tremors = 0;
