@@ -318,6 +318,15 @@ TEST_F(DataSetDecls, ThePlayerNamesTheSoundsOfWallWalking) {
     }
 }
 
+// A GUI hand the player held as he left his body is replaced by a GUI hand of the definition his code names.
+TEST_F(DataSetDecls, TheGuiHandRaisedOutOfTheBodyIsDeclared) {
+    ASSERT_NE(PlayerDefinition(), nullptr);
+    const auto* hand =
+        static_cast<const zkDeclEntityDef*>(declManagerLocal.FindType(DECL_ENTITYDEF, "guihand_normal", false));
+    ASSERT_TRUE(hand != nullptr && !hand->IsImplicit()) << "no definition of the spirit walk's GUI hand";
+    EXPECT_STREQ(hand->dict.GetString("spawnclass"), "wqGuiHand");
+}
+
 // A tremor pushes by the shake of the sound it plays: a sound without one rocks no view and pushes nothing.
 TEST_F(DataSetDecls, EveryTremorOnTheMapsPlaysASoundThatShakes) {
     int tremors = 0;
