@@ -29,17 +29,6 @@ constexpr int LOOK_TICS = 5;
 // How far from the player an effect of his may lie: his height and a little.
 constexpr float NEAR_PLAYER = 96.0f;
 
-// Warnings the demo map prints in any run, each with the reason it is harmless.
-const std::vector<std::string> ALLOWED_WARNINGS = {
-    // The vault centurion's waking script tries a second roar on purpose, to show that it only warns.
-    "centurionRoar() called more than once!",
-    // The map ships only the 48-unit navigation file; its monsters that look for the 96-unit one do without.
-    "Couldn't load AAS file: 'maps/demo.aas96'",
-    // The hall's game trigger keeps its count under the return key its "call" begins with, which is first looked
-    // up as a function.
-    "wqFuncParmAccessor: Function demo_entries did not exist",
-};
-
 // The effects running near the player at the look.
 int EffectsNearThePlayer(const Checkpoint& look) {
     const EntityState& player = look.entities.at("player1");
@@ -75,15 +64,9 @@ TEST(GameProcessSpiritWalkEffects, OnTheDemoMapLeavingAndReturningToTheBodyEachF
     schedule.Checkpoint(input.Tics(), "back");
     input.Hold(LOOK_TICS);
 
-    const tour::Result result = tour::Play("demo", tour::ScriptedSettings(), input, schedule.Commands(), 300);
-    ASSERT_TRUE(processoutput::EndedCleanly(result.run)) << processoutput::Tail(result.run.output);
-    ASSERT_NE(result.played.find("tour: done"), std::string::npos) << processoutput::Tail(result.run.output);
-    EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
+    tour::Result result;
+    ASSERT_TRUE(gametours::PlayDemoLooks(input, schedule, {std::begin(labels), std::end(labels)}, result));
     const tour::Checkpoints& c = result.checkpoints;
-    for (const char* label : labels) {
-        ASSERT_EQ(c.count(label), 1u) << label << "\n" << processoutput::Tail(result.played);
-        ASSERT_EQ(c.at(label).entities.count("player1"), 1u) << label;
-    }
     const auto bodyLeft = [&c](const char* label) {
         for (const auto& [name, state] : c.at(label).entities) {
             if (state.className == "wqSpiritProxy" && !state.hidden) {

@@ -51,17 +51,6 @@ const step_t STEPS[] = {
     {act_t::NOTHING, 0, "settled"},
 };
 
-// Warnings the demo map prints in any run, each with the reason it is harmless.
-const std::vector<std::string> ALLOWED_WARNINGS = {
-    // The vault centurion's waking script tries a second roar on purpose, to show that it only warns.
-    "centurionRoar() called more than once!",
-    // The map ships only the 48-unit navigation file; its monsters that look for the 96-unit one do without.
-    "Couldn't load AAS file: 'maps/demo.aas96'",
-    // The hall's game trigger keeps its count under the return key its "call" begins with, which is first looked
-    // up as a function.
-    "wqFuncParmAccessor: Function demo_entries did not exist",
-};
-
 int DefInt(const char* file, const char* def, const char* key) { return datasetvalues::DefInt(file, def, key); }
 
 int SpiritPower(const EntityState& player) {
@@ -98,15 +87,13 @@ TEST(GameProcessSpiritWeapon, OnTheDemoMapOnlyTheSpiritWalkHandsOverTheBowAndThe
         input.Hold(LOOK_TICS);
     }
 
-    const tour::Result result = tour::Play("demo", tour::ScriptedSettings(), input, schedule.Commands(), 300);
-    ASSERT_TRUE(processoutput::EndedCleanly(result.run)) << processoutput::Tail(result.run.output);
-    ASSERT_NE(result.played.find("tour: done"), std::string::npos) << processoutput::Tail(result.run.output);
-    EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
-    const tour::Checkpoints& c = result.checkpoints;
+    std::vector<std::string> labels;
     for (const step_t& step : STEPS) {
-        ASSERT_EQ(c.count(step.label), 1u) << step.label << "\n" << processoutput::Tail(result.played);
-        ASSERT_EQ(c.at(step.label).entities.count("player1"), 1u) << step.label;
+        labels.emplace_back(step.label);
     }
+    tour::Result result;
+    ASSERT_TRUE(gametours::PlayDemoLooks(input, schedule, labels, result));
+    const tour::Checkpoints& c = result.checkpoints;
     const auto weaponAt = [&c](const char* label) { return c.at(label).entities.at("player1").weapon; };
     const auto bodyLeft = [&c](const char* label) {
         for (const auto& [name, state] : c.at(label).entities) {

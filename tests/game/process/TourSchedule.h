@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourHunt.h"
 #include "tests/game/process/TourRun.h"
 
@@ -70,6 +71,38 @@ private:
     static constexpr int FRAMES_AFTER_THE_LAST = 2;
     std::multimap<int, std::string> at;
 };
+
+// Warnings the demo map prints in any run, each with the reason it is harmless.
+inline const std::vector<std::string> DEMO_ALLOWED_WARNINGS = {
+    // The vault centurion's waking script tries a second roar on purpose, to show that it only warns.
+    "centurionRoar() called more than once!",
+    // The map ships only the 48-unit navigation file; its monsters that look for the 96-unit one do without.
+    "Couldn't load AAS file: 'maps/demo.aas96'",
+    // The hall's game trigger keeps its count under the return key its "call" begins with, which is first looked
+    // up as a function.
+    "wqFuncParmAccessor: Function demo_entries did not exist",
+};
+
+// Plays the demo map with the input and the schedule's looks. True when the run went to its end with no warning
+// but the map's harmless ones and every labelled look was recorded with the player in it.
+inline bool PlayDemoLooks(const Input& input, const Schedule& schedule, const std::vector<std::string>& labels,
+                          tour::Result& result) {
+    constexpr int RUN_TIMEOUT_SECONDS = 300;
+    result = tour::Play("demo", tour::ScriptedSettings(), input, schedule.Commands(), RUN_TIMEOUT_SECONDS);
+    if (!processoutput::EndedCleanly(result.run) || result.played.find("tour: done") == std::string::npos) {
+        ADD_FAILURE() << "the run did not end as played\n" << processoutput::Tail(result.run.output);
+        return false;
+    }
+    EXPECT_EQ(tour::Problems(result.run.output, DEMO_ALLOWED_WARNINGS), "");
+    for (const std::string& label : labels) {
+        const auto look = result.checkpoints.find(label);
+        if (look == result.checkpoints.end() || look->second.entities.count("player1") != 1) {
+            ADD_FAILURE() << "no look " << label << " with the player\n" << processoutput::Tail(result.played);
+            return false;
+        }
+    }
+    return true;
+}
 
 // A tour: the map, the player's input, the commands beside it, the tics of its three saves and the checks of
 // what the straight run recorded.
