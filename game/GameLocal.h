@@ -20,6 +20,7 @@
 #include "baselib/containers/LinkList.h"
 #include "baselib/containers/List.h"
 #include "baselib/core/Lib.h"
+#include "baselib/core/TimeUnits.h"
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Random.h"
 #include "baselib/memory/BlockAlloc.h"
@@ -62,12 +63,7 @@ struct renderEntity_t;
 struct traceResult_t;
 
 // One game frame, for periods read in seconds.
-constexpr float GAME_FRAME_SECONDS = USERCMD_MSEC * 0.001f;
-// Game times are milliseconds: MS_PER_SECOND and MS_TO_SECONDS convert
-// periods read in seconds, MSEC_PER_SECOND whole seconds of integer times.
-constexpr float MS_PER_SECOND = 1000.0f;
-constexpr float MS_TO_SECONDS = 0.001f;
-constexpr int MSEC_PER_SECOND = 1000;
+constexpr float GAME_FRAME_SECONDS = USERCMD_MSEC * MS_TO_SECONDS;
 // The longest period (either sign) a game time may be given, about six days:
 // a game time plus or minus it still fits an int for as long as a map runs.
 constexpr int MAX_PERIOD_MS = 1 << 29;

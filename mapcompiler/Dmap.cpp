@@ -5,6 +5,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
+#include "baselib/core/TimeUnits.h"
 #include "collision/CollisionModel.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr const char* USAGE_TEXT =
     "Usage: dmap [options] mapfile\nOptions:\nnoCurves          = don't process curves\n"
     "noCM              = don't create collision map\nnoAAS             = don't create AAS files\n";
-constexpr float MILLISECONDS_TO_SECONDS = 0.001f;
 
 // The options of one command line.
 struct dmapOptions_t {
@@ -154,7 +154,7 @@ void BuildCollisionModel(int start) {
     collisionModelManager->FreeMap();
     const int end = zkLib::sys->GetMilliseconds();
     common->Printf("-------------------------------------\n");
-    common->Printf("%5.0f seconds to create collision map\n", (end - start) * MILLISECONDS_TO_SECONDS);
+    common->Printf("%5.0f seconds to create collision map\n", (end - start) * MS_TO_SECONDS);
 }
 
 // Frees the compile on every way out of a run, the error's included.
@@ -241,7 +241,7 @@ zkStr RunDmap(const zkCmdArgs& args) {
     common->Printf("%i total shadow verts\n", dmapGlobals.totalShadowVerts);
     common->Printf("-----------------------\n");
     const int end = zkLib::sys->GetMilliseconds();
-    common->Printf("%5.0f seconds for dmap\n", (end - start) * MILLISECONDS_TO_SECONDS);
+    common->Printf("%5.0f seconds for dmap\n", (end - start) * MS_TO_SECONDS);
     if (leaked) {
         return FormatTemp("dmap %s: the map leaked, no world file written", options.mapName.c_str());
     }

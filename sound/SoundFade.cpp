@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "baselib/core/TimeUnits.h"
 #include "baselib/math/Math.h"
 #include "sound/Decibels.h"
 
 namespace {
 
-constexpr float MS_PER_SECOND = 1000.0f;
 
 float MergeFloat(float base, float override) {
     return override != 0.0f ? override : base;

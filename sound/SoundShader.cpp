@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "baselib/core/TimeUnits.h"
 #include "baselib/math/Math.h"
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr float MS_TO_SECONDS = 0.001f;
 constexpr int BYTES_PER_KB = 1024;
 constexpr const char* SUBTITLE_PREFIX = "subtitle";
 constexpr const char* COMBAT_SUBTITLE_PREFIX = "subtitlecombat";

@@ -2,25 +2,20 @@
 // it goes, and handing the texts to the session's display only when the
 // list changed.
 
+#include "baselib/core/TimeUnits.h"
 #include "sound/SoundCVars.h"
 #include "sound/SoundEmitterLocal.h"
 #include "sound/SoundShader.h"
 #include "sound/SoundSystemLocal.h"
 #include "sound/SoundWorldLocal.h"
 
-namespace {
-
-constexpr double MS_TO_SECONDS = 0.001;
-
-}  // namespace
-
 bool zkSoundSystemLocal::AddSubtitlesFor(int tableIndex, int startTime, bool looping, int leadinLengthMs) {
     const subtitleTable_t* table = GetNamedTableEntry(tableIndex);
     if (table == nullptr || table->lines.empty() || startTime < 0 || looping) {
         return false;
     }
-    const double elapsed = (PlayingClock() - startTime) * MS_TO_SECONDS;
-    const double length = leadinLengthMs * MS_TO_SECONDS;
+    const double elapsed = static_cast<double>(PlayingClock() - startTime) / MS_PER_SECOND;
+    const double length = static_cast<double>(leadinLengthMs) / MS_PER_SECOND;
     const std::vector<subtitleLine_t>& lines = table->lines;
     for (size_t i = 0; i < lines.size(); i++) {
         const subtitleLine_t& line = lines[i];

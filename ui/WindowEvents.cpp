@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "baselib/core/TimeUnits.h"
 #include "baselib/math/Math.h"
 #include "framework/Common.h"
 #include "engine/session/Session.h"
@@ -21,7 +22,6 @@ constexpr const char TAB_CONTAINER_KEYWORD[] = "tabContainerDef";
 constexpr const char TAB_KEYWORD[] = "tabDef";
 constexpr const char CREDIT_KEYWORD[] = "creditDef";
 constexpr const char ACTIVE_TAB_VAR[] = "activetab";
-constexpr float MSEC_PER_SECOND = 1000.0f;
 
 }  // namespace
 
@@ -338,7 +338,7 @@ void zkWindow::AddTransition(zkWinVar* target, const zkVec4& from, const zkVec4&
         tr.accelTime = accel;
         tr.linearTime = linear;
         tr.decelTime = decel;
-        tr.speed = (to - from) * (MSEC_PER_SECOND / ((accel + decel) * 0.5f + linear));
+        tr.speed = (to - from) * (MS_PER_SECOND / ((accel + decel) * 0.5f + linear));
         if (accel != 0.0f) {
             tr.phaseType = TRANSITION_ACCELERATING;
             tr.phaseDuration = accel;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/core/TimeUnits.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Rotation.h"
 #include "framework/Common.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float MSEC_TO_SEC = 0.001f;
 constexpr float TRANSFORM_EPSILON = 1e-6f;
 
 float EndTime(const zkWindowTransition& tr) {
@@ -39,11 +39,11 @@ void EnterPhase(zkWindowTransition& tr, float elapsed) {
     } else if (phase == TRANSITION_LINEAR) {
         tr.phaseStart = tr.startTime + tr.accelTime;
         tr.phaseDuration = tr.linearTime;
-        tr.phaseStartValue = tr.startValue + tr.speed * (tr.accelTime * MSEC_TO_SEC * 0.5f);
+        tr.phaseStartValue = tr.startValue + tr.speed * (tr.accelTime * MS_TO_SECONDS * 0.5f);
     } else {
         tr.phaseStart = tr.startTime + tr.accelTime + tr.linearTime;
         tr.phaseDuration = tr.decelTime;
-        tr.phaseStartValue = tr.endValue - tr.speed * (tr.decelTime * MSEC_TO_SEC * 0.5f);
+        tr.phaseStartValue = tr.endValue - tr.speed * (tr.decelTime * MS_TO_SECONDS * 0.5f);
     }
     tr.currentTime = -1.0f;
     tr.currentValue = tr.phaseStartValue;
@@ -63,11 +63,11 @@ zkVec4 zkWindow::TransitionValueAt(zkWindowTransition& tr, float t) {
     const float clamped = std::min(t, tr.phaseStart + tr.phaseDuration);
     zkVec4 value = tr.phaseStartValue;
     if (tr.phaseType == TRANSITION_LINEAR) {
-        const float s = (clamped - tr.phaseStart) * MSEC_TO_SEC;
+        const float s = (clamped - tr.phaseStart) * MS_TO_SECONDS;
         value = tr.phaseStartValue + (tr.baseSpeed + tr.speed) * s;
     } else if (tr.phaseDuration != 0.0f) {
         const float d = (clamped - tr.phaseStart) / tr.phaseDuration;
-        const float seconds = tr.phaseDuration * MSEC_TO_SEC;
+        const float seconds = tr.phaseDuration * MS_TO_SECONDS;
         const float share = tr.phaseType == TRANSITION_ACCELERATING ? 0.5f * d * d : d - 0.5f * d * d;
         value = tr.phaseStartValue + tr.baseSpeed * d + tr.speed * (share * seconds);
     }

@@ -211,6 +211,8 @@ public:
 
     static constexpr char COLOR_ESCAPE = '^';
     static constexpr int COLOR_TABLE_SIZE = 16;
+    // A code character's low bits pick its colour table entry.
+    static constexpr int COLOR_INDEX_MASK = COLOR_TABLE_SIZE - 1;
     // The RGBA entry code & 15 of the colour table (four floats).
     static const float* ColorForCode(int code);
     // In place: removes each '^' with the character after it, unless that is

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr int RGBA = 4;
-constexpr int COLOR_INDEX_MASK = zkStr::COLOR_TABLE_SIZE - 1;
 
 // Lengths of the escape forms that VisibleLength skips.
 constexpr int SHORT_ESCAPE_LENGTH = 2;    // ^1, ^+, ^r ...
@@ -66,7 +65,7 @@ int EscapeLength(const char* text) {
 }  // namespace
 
 const float* zkStr::ColorForCode(int code) {
-    return colorTable[code & COLOR_INDEX_MASK];
+    return colorTable[code & zkStr::COLOR_INDEX_MASK];
 }
 
 char* zkStr::StripColorCodes(char* text) {

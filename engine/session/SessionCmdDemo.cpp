@@ -14,6 +14,7 @@
 #include "baselib/file/File.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
+#include "framework/input/UsercmdGen.h"
 #include "engine/session/SessionLocal.h"
 #include "engine/session/SessionText.h"
 
@@ -21,8 +22,7 @@ static_assert(std::endian::native == std::endian::little, "command demos store t
 
 namespace {
 
-constexpr int TICS_PER_SECOND = 60;
-constexpr int TICS_PER_MINUTE = 3600;
+constexpr int TICS_PER_MINUTE = NOMINAL_TICS_PER_SECOND * 60;
 
 float SecondsBetween(int startMs, int endMs) {
     return static_cast<float>(endMs - startMs) * 0.001f;
@@ -123,7 +123,7 @@ void zkSessionLocal::TimeCommandDemo(const char* name) {
             minuteStartMs = now;
         }
     }
-    common->Printf("%i seconds of game, replayed in %5.1f seconds\n", tics / TICS_PER_SECOND,
+    common->Printf("%i seconds of game, replayed in %5.1f seconds\n", tics / NOMINAL_TICS_PER_SECOND,
                    SecondsBetween(startMs, platform->Milliseconds()));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "baselib/containers/Dict.h"
+#include "baselib/core/TimeUnits.h"
 #include "baselib/simd/SIMD.h"
 #include "framework/CommonHooks.h"
 #include "framework/CommonLocal.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr const char* CONFIG_EXTENSION = "cfg";
 constexpr const char* SAVE_PATH_CVAR = "fs_savepath";
 constexpr const char* ARCHIVE_SET_COMMAND = "seta";
-constexpr float MS_PER_SECOND = 1000.0f;
 
 struct ToolWord {
     const char* word;

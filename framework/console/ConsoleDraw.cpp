@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "baselib/core/Lib.h"
+#include "baselib/core/TimeUnits.h"
 #include "baselib/memory/Heap.h"
 #include "baselib/text/Str.h"
 #include "framework/AsyncNetwork.h"
@@ -29,7 +30,6 @@ constexpr int VERSION_BOTTOM_OFFSET = 24;
 constexpr int INPUT_BOTTOM_OFFSET = 32;
 constexpr int SCROLL_MARK_SPACING = 4;
 constexpr float SECONDS_TO_MS = 1000.0f;
-constexpr float MS_TO_SECONDS = 0.001f;
 // A slide speed at or below this opens and closes at once.
 constexpr float INSTANT_SPEED = 0.1f;
 // Page keys held this long repeat at every Draw.

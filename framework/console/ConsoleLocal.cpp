@@ -33,7 +33,6 @@ namespace {
 
 constexpr uint16_t BLANK_CELL = (zkConsoleLocal::CONSOLE_COLOR << 8) | ' ';
 constexpr int CELL_CHAR_MASK = 0xFF;
-constexpr int COLOR_INDEX_MASK = 15;
 // Lines the page keys move.
 constexpr int PAGE_LINES = 2;
 constexpr float OPEN_FRACTION = 0.5f;
@@ -213,7 +212,7 @@ void zkConsoleLocal::WriteText(const char* txt) {
     int colour = CONSOLE_COLOR;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(txt); *c != '\0';) {
         if (c[0] == '^' && c[1] != '\0' && c[1] != ' ') {
-            colour = c[1] == '0' ? CONSOLE_COLOR : (c[1] & COLOR_INDEX_MASK);
+            colour = c[1] == '0' ? CONSOLE_COLOR : (c[1] & zkStr::COLOR_INDEX_MASK);
             c += 2;
             continue;
         }

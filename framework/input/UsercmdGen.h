@@ -14,6 +14,8 @@
 constexpr int USERCMD_MSEC = 16;
 // Tics a second: 62.5.
 constexpr float USERCMD_HZ = 1000.0f / USERCMD_MSEC;
+// The round rate that replay timings and scripts count tics in.
+constexpr int NOMINAL_TICS_PER_SECOND = 60;
 
 // Button bits of `userCommand_t::buttons`.
 enum zkUsercmdButton : uint8_t {

@@ -27,8 +27,6 @@ ZK_END_CLASS
 
 namespace {
 // At 60 frames a second a frame is one game tic, shown whole.
-constexpr int TIC_FRAME_RATE = 60;
-constexpr int64_t MS_IN_SECOND = 1000;
 constexpr float MAX_FRAME_FOV = 180.0f;
 
 // A frame the view can be built from: finite numbers and a field of view a
@@ -212,7 +210,7 @@ void zkCameraAnim::Think() {
 }
 
 int64_t zkCameraAnim::PassLength() const {
-    return static_cast<int64_t>(frames.Num() - cuts.Num()) * MS_IN_SECOND / frameRate;
+    return static_cast<int64_t>(frames.Num() - cuts.Num()) * MSEC_PER_SECOND / frameRate;
 }
 
 bool zkCameraAnim::StartNextPass() {
@@ -230,10 +228,10 @@ bool zkCameraAnim::StartNextPass() {
 
 int64_t zkCameraAnim::SurelyEndedAfter() const {
     const int64_t lastFrame = frames.Num() - 1;
-    if (frameRate == TIC_FRAME_RATE) {
+    if (frameRate == NOMINAL_TICS_PER_SECOND) {
         return lastFrame * USERCMD_MSEC;
     }
-    return (lastFrame * MS_IN_SECOND + frameRate - 1) / frameRate;
+    return (lastFrame * MSEC_PER_SECOND + frameRate - 1) / frameRate;
 }
 
 void zkCameraAnim::SkipWholePlays() {
@@ -260,12 +258,12 @@ zkCameraAnim::timelinePosition_t zkCameraAnim::PositionAt(int time) const {
         position.frame = -1;
         return position;
     }
-    if (frameRate == TIC_FRAME_RATE) {
+    if (frameRate == NOMINAL_TICS_PER_SECOND) {
         position.realFrame = elapsed / USERCMD_MSEC;
     } else {
         const int64_t frameTime = elapsed * frameRate;
-        position.realFrame = frameTime / MS_IN_SECOND;
-        position.lerp = static_cast<float>(frameTime % MS_IN_SECOND) * MS_TO_SECONDS;
+        position.realFrame = frameTime / MSEC_PER_SECOND;
+        position.lerp = static_cast<float>(frameTime % MSEC_PER_SECOND) * MS_TO_SECONDS;
     }
     position.frame = position.realFrame;
     position.cutsPassed = PassCuts(position.frame);
@@ -283,7 +281,7 @@ int zkCameraAnim::PassCuts(int64_t& frame) const {
 
 void zkCameraAnim::PrintCutChange(const timelinePosition_t& now) const {
     // The previous tic's cut count, from its frame at the file's rate.
-    int64_t previousFrame = (static_cast<int64_t>(gameLocal.time) - startTime - USERCMD_MSEC) * frameRate / MS_IN_SECOND;
+    int64_t previousFrame = (static_cast<int64_t>(gameLocal.time) - startTime - USERCMD_MSEC) * frameRate / MSEC_PER_SECOND;
     if (PassCuts(previousFrame) != now.cutsPassed) {
         gameLocal.Printf("%d: '%s' cut %d\n", gameLocal.frameNumber, GetName(), now.cutsPassed);
     }

@@ -218,8 +218,6 @@ constexpr float NULL_ENTITY_DISTANCE = 262144.0f;
 constexpr int KEY_TEXT_SIZE = 128;
 // What blocks a player's line of sight.
 constexpr int PLAYER_SIGHT_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
-// A monster's step delta covers one 1/60 s frame.
-constexpr float STEP_FRAMES_PER_SECOND = 60.0f;
 
 void RefreshAfterChange(zkEntity* ent) {
     ent->UpdateVisuals();
@@ -268,7 +266,7 @@ void zkEntity::Event_SpawnDebris(const char* key) {
     if (IsType(zkActor::Type)) {
         origin = static_cast<zkActor*>(this)->GetEyePosition();
         if (physics->IsType(zkPhysics_Monster::Type)) {
-            velocity = static_cast<zkPhysics_Monster*>(physics)->GetDelta() * STEP_FRAMES_PER_SECOND;
+            velocity = static_cast<zkPhysics_Monster*>(physics)->GetDelta() * static_cast<float>(NOMINAL_TICS_PER_SECOND);
         }
     }
     const char* defName = spawnArgs.GetString(key, "");

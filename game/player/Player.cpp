@@ -64,7 +64,6 @@ bool KeySet(const zkDict& dict, const char* key, const char* defaultText = "0") 
 
 // Solid, player clip, body and the movable-body clip.
 constexpr int PLAYER_CLIP_MASK = CONTENTS_MASK_PLAYER_SOLID;
-constexpr int CYLINDER_SIDES = 8;
 constexpr int SKIN_SHADER_PARM = 6;
 constexpr int KEEP_ANIM_BLEND_FRAMES = 4;
 // A moveable pushed by a walking player rises at most this fast, and sinks at most this fast.
@@ -382,7 +381,7 @@ void zkPlayer::SetClipModel() {
     }
     zkTraceModel trm;
     if (pm_usecylinder.GetBool()) {
-        trm.SetupCylinder(bounds, CYLINDER_SIDES, false);
+        trm.SetupCylinder(bounds, zkPhysics_Player::CYLINDER_SIDES, false);
     } else {
         trm.SetupBox(bounds);
     }

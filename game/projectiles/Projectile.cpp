@@ -513,7 +513,7 @@ void zkGuidedProjectile::ReadSteeringKeys() {
     zkVec3 scale;
     spawnArgs.GetVector("random", "15 15 0", scale);
     randomScale = zkAngles(scale.x, scale.y, scale.z);
-    turnMax = spawnArgs.GetFloat("turn_max", "180") / TURN_FRAMES_PER_SECOND;
+    turnMax = spawnArgs.GetFloat("turn_max", "180") / static_cast<float>(NOMINAL_TICS_PER_SECOND);
     clampDist = spawnArgs.GetFloat("clamp_dist", "256");
     burstMode = spawnArgs.GetInt("burstMode", "0") != 0;
     steeringEnded = false;

@@ -130,7 +130,6 @@ class zkGuidedProjectile : public zkProjectile {
 
 public:
     static constexpr int WOBBLE_INTERVAL_MS = 200;
-    static constexpr float TURN_FRAMES_PER_SECOND = 60.0f;
     static constexpr float AIM_TRACE_LENGTH = 1000.0f;
     static constexpr int AIM_TRACE_CONTENTS =
         CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_RENDERMODEL | CONTENTS_SHOOTABLE;

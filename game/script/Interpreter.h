@@ -31,6 +31,8 @@ constexpr int SCRIPT_LOCALS_BYTES = 12288;
 constexpr int SCRIPT_MAX_STATEMENTS_PER_RUN = 5000000;
 constexpr int SCRIPT_SLOT_BYTES = 8;
 constexpr int SCRIPT_VECTOR_SLOT_BYTES = 16;
+// The longest error or warning text a script call formats, terminator included.
+constexpr int SCRIPT_MESSAGE_CHARS = 1024;
 
 struct scriptCallFrame_t {
     int32_t resumeStatement;          // statement to continue at when the callee returns

@@ -15,9 +15,7 @@
 #include "game/entity/Entity.h"
 
 namespace {
-constexpr int MESSAGE_CHARS = 1024;
-
-void FormatMessage(char (&text)[MESSAGE_CHARS], const char* fmt, va_list args) {
+void FormatMessage(char (&text)[SCRIPT_MESSAGE_CHARS], const char* fmt, va_list args) {
     std::vsnprintf(text, sizeof(text), fmt, args);
 }
 }  // namespace
@@ -245,7 +243,7 @@ void zkInterpreter::PrintStackTrace() const {
 }
 
 void zkInterpreter::Error(const char* fmt, ...) const {
-    char text[MESSAGE_CHARS];
+    char text[SCRIPT_MESSAGE_CHARS];
     va_list args;
     va_start(args, fmt);
     FormatMessage(text, fmt, args);
@@ -261,7 +259,7 @@ void zkInterpreter::Error(const char* fmt, ...) const {
 }
 
 void zkInterpreter::Warning(const char* fmt, ...) const {
-    char text[MESSAGE_CHARS];
+    char text[SCRIPT_MESSAGE_CHARS];
     va_list args;
     va_start(args, fmt);
     FormatMessage(text, fmt, args);

@@ -46,14 +46,8 @@ zkTypeDef scriptJumpType(KIND_JUMP, &scriptJumpDef, "<jump>", 8, nullptr);
 zkTypeDef scriptArgSizeType(KIND_ARGSIZE, &scriptArgSizeDef, "<argsize>", 8, nullptr);
 zkTypeDefBool scriptBooleanType(KIND_BOOLEAN, &scriptBooleanDef, "boolean", 8, nullptr);
 
-namespace {
-constexpr int MESSAGE_CHARS = 1024;
-constexpr int STACK_SLOT_BYTES = 8;
-constexpr int VECTOR_SLOT_BYTES = 16;
-}  // namespace
-
 zkCompileError FormatCompileError(const char* fmt, va_list args) {
-    char text[MESSAGE_CHARS];
+    char text[SCRIPT_MESSAGE_CHARS];
     std::vsnprintf(text, sizeof(text), fmt, args);
     return zkCompileError(text);
 }
@@ -246,7 +240,7 @@ void zkTypeDefBool::PushArgFromText(const char* text, zkThread* thread) const {
     } else if (zkStr::CompareNoCase(text, "false") != 0) {
         value = static_cast<int32_t>(static_cast<uint8_t>(std::strtol(text, nullptr, 10)));
     }
-    thread->PushArgument(&value, sizeof(value), STACK_SLOT_BYTES);
+    thread->PushArgument(&value, sizeof(value), SCRIPT_SLOT_BYTES);
 }
 
 const char* zkTypeDefBool::ReturnValueText(const zkProgram& program) const {
@@ -262,7 +256,7 @@ bool zkTypeDefBool::IsValidText(const char* text) const {
 void zkTypeDefEntity::PushArgFromText(const char* text, zkThread* thread) const {
     const zkEntity* ent = gameLocal.FindEntity(text);
     const int32_t value = ent != nullptr ? ent->entityNumber + 1 : 0;
-    thread->PushArgument(&value, sizeof(value), STACK_SLOT_BYTES);
+    thread->PushArgument(&value, sizeof(value), SCRIPT_SLOT_BYTES);
 }
 
 // The entity's name, "" for none: callers store it as text under their key.
@@ -278,7 +272,7 @@ bool zkTypeDefEntity::IsValidText(const char* text) const { return gameLocal.Fin
 
 void zkTypeDefFloat::PushArgFromText(const char* text, zkThread* thread) const {
     const float value = static_cast<float>(std::atof(text));
-    thread->PushArgument(&value, sizeof(value), STACK_SLOT_BYTES);
+    thread->PushArgument(&value, sizeof(value), SCRIPT_SLOT_BYTES);
 }
 
 const char* zkTypeDefFloat::ReturnValueText(const zkProgram& program) const {
@@ -311,7 +305,7 @@ int ReadVectorText(const char* text, float out[3]) {
 void zkTypeDefVector::PushArgFromText(const char* text, zkThread* thread) const {
     float value[3];
     ReadVectorText(text, value);
-    thread->PushArgument(value, sizeof(value), VECTOR_SLOT_BYTES);
+    thread->PushArgument(value, sizeof(value), SCRIPT_VECTOR_SLOT_BYTES);
 }
 
 const char* zkTypeDefVector::ReturnValueText(const zkProgram& program) const {

@@ -18,7 +18,6 @@ int zkThread::liveThreadCount = 0;
 std::unordered_map<int, int> zkThread::liveNumbers;
 
 namespace {
-constexpr int MESSAGE_CHARS = 1024;
 
 traceResult_t sharedTrace;
 
@@ -313,7 +312,7 @@ void zkThread::WaitFrame() {
 }
 
 void zkThread::Error(const char* fmt, ...) const {
-    char text[MESSAGE_CHARS];
+    char text[SCRIPT_MESSAGE_CHARS];
     va_list args;
     va_start(args, fmt);
     std::vsnprintf(text, sizeof(text), fmt, args);
@@ -322,7 +321,7 @@ void zkThread::Error(const char* fmt, ...) const {
 }
 
 void zkThread::Warning(const char* fmt, ...) const {
-    char text[MESSAGE_CHARS];
+    char text[SCRIPT_MESSAGE_CHARS];
     va_list args;
     va_start(args, fmt);
     std::vsnprintf(text, sizeof(text), fmt, args);

@@ -10,6 +10,7 @@
 #include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
 #include "framework/decl/DeclTable.h"
+#include "framework/input/UsercmdGen.h"
 #include "game/GameLocal.h"
 #include "game/anim/Animator.h"
 #include "game/script/Thread.h"
@@ -25,7 +26,6 @@
 #define ENGINE_OBJECT_CALL __attribute__((no_sanitize("vptr")))
 
 namespace {
-constexpr float TICS_PER_SECOND = 60.0f;
 constexpr int SHADER_PARAM_COUNT = 12;
 constexpr int MAX_VICTORY_STATE = 2;
 // A debug circle is drawn one line per step: far more steps than a screen
@@ -244,7 +244,7 @@ void zkThread::Event_IsMultiplayer() { ReturnFloat(gameLocal.isMultiplayer ? 1.0
 
 void zkThread::Event_GetFrameTime() { ReturnFloat(GAME_FRAME_SECONDS); }
 
-void zkThread::Event_GetTicsPerSecond() { ReturnFloat(TICS_PER_SECOND); }
+void zkThread::Event_GetTicsPerSecond() { ReturnFloat(static_cast<float>(NOMINAL_TICS_PER_SECOND)); }
 
 void zkThread::Event_InfluenceActive() {
     const zkPlayer* player = gameLocal.GetLocalPlayer();

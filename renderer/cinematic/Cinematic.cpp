@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "baselib/core/TimeUnits.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/ViewRecords.h"
 #include "renderer/cinematic/CinematicLocal.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr float MS_PER_SECOND = 1000.0f;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "baselib/core/TimeUnits.h"
 #include "framework/Common.h"
 #include "baselib/file/File.h"
 #include "framework/FileSystem.h"
@@ -32,7 +33,6 @@ constexpr int PLAYED_AFTER_HEADER = 24;
 constexpr int ANIMATION_LENGTH_MS = 100000;
 constexpr int DEFAULT_SIDE = 512;
 constexpr int BYTES_PER_PIXEL = 4;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 int Read16(const uint8_t* p) {
     return p[0] | (p[1] << 8);

@@ -18,8 +18,6 @@
 
 namespace {
 
-// Distances at which portals are drawn unless the material says otherwise.
-constexpr float DEFAULT_PORTAL_DISTANCE = 262144.0f;
 constexpr int DEFAULT_DECAL_STAY_MS = 10000;
 constexpr int DEFAULT_DECAL_FADE_MS = 4000;
 constexpr float DEFAULT_DECAL_FADE_VALUE = 0.1f;

@@ -68,6 +68,8 @@ enum materialCoverage_t : int {
 // by the address of their zkDecl part (framework/decl/DeclObjectCast.h).
 class zkMaterial : public zkDecl {
 public:
+    // Distances at which portals are drawn unless the material or the world file says otherwise.
+    static constexpr float DEFAULT_PORTAL_DISTANCE = 262144.0f;
     // The sort values the engine gives or tests itself; a material's "sort"
     // key may give any other.
     static constexpr float SORT_SUBVIEW = -3.0f;  // drawn over a view rendered for it

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "baselib/core/TimeUnits.h"
 #include "baselib/math/Math.h"
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int PORTAL_KIND_DIRECT = 1;
 constexpr int PORTAL_KIND_SKYBOX = 2;
-constexpr int MS_PER_SECOND = 1000;
 constexpr int DECAL_COLOR_COMPONENTS = 4;
 
 struct sortName_t {
@@ -67,7 +67,7 @@ bool IsAny(const zkToken& token, const char* const (&keywords)[N]) {
 
 // Whole milliseconds of a time in seconds; a NaN reads 0 and times beyond
 // the int range saturate rather than overflow the conversion.
-int SecondsToMs(float seconds) { return TruncateToInt(static_cast<double>(seconds) * MS_PER_SECOND); }
+int SecondsToMs(float seconds) { return TruncateToInt(static_cast<double>(seconds) * MSEC_PER_SECOND); }
 
 // 1 when the line ends after the keyword; a word that is no number is
 // consumed and gives 0. A brace is no argument: it opens a stage or closes

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "baselib/core/TimeUnits.h"
 #include "baselib/math/Math.h"
 #include "baselib/math/Random.h"
 #include "baselib/parse/Lexer.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int LIQUID_PARSER_FLAGS = LexFlag_NoStringEscapes | LexFlag_AllowPathNames;
 constexpr float MAX_UPDATES_PER_SECOND = 60.0f;
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float BOUNDS_HEIGHT_FACTOR = 10.0f;
 // The largest grid a file may ask for. Every vertex is simulated and copied
 // into a new surface each frame, and the surface's arrays are sized in int

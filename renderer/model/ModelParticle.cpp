@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "baselib/core/TimeUnits.h"
 #include "baselib/math/Math.h"
 #include "baselib/math/Random.h"
 #include "framework/DeclManager.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int PARM_DIVERSITY = 5;
 constexpr int PARM_STOP_TIME = 8;
-constexpr float MS_PER_SECOND = 1000.0f;
 // The diversity parameter spreads over 15 bits of seed.
 constexpr float DIVERSITY_SCALE = 32767.0f;
 constexpr int CYCLE_SEED_MASK = 31;

@@ -43,8 +43,6 @@ constexpr const char* PROC_FILE_EXTENSION = "proc";
 constexpr const char* PROC_FILE_ID = "PROC";
 constexpr const char* PROC_FILE_VERSION = "4";
 constexpr const char* PROC_FILE_ID_OLD = "mapProcFile003";
-// Portal distances when the file gives none.
-constexpr float DEFAULT_PORTAL_DISTANCE = 262144.0f;
 constexpr int PROC_VERTEX_FLOATS = 8;
 constexpr int MIN_PORTAL_POINTS = 3;
 constexpr const char* PORTAL_SKY_MATERIAL = "textures/smf/portal_sky";
@@ -483,8 +481,8 @@ portalPair_t zkRenderWorldLocal::ParsePortal(zkLexer& src, int numAreas) {
         points.push_back(ParsePoint(src));
     }
     zkImage* image = nullptr;
-    float firstDistance = DEFAULT_PORTAL_DISTANCE;
-    float cullDistance = DEFAULT_PORTAL_DISTANCE;
+    float firstDistance = zkMaterial::DEFAULT_PORTAL_DISTANCE;
+    float cullDistance = zkMaterial::DEFAULT_PORTAL_DISTANCE;
     if (src.CheckTokenString("(")) {
         zkToken imageName;
         src.ExpectAnyToken(&imageName);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "baselib/core/TimeUnits.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/DeclTable.h"
@@ -19,7 +20,6 @@ constexpr int PATH_VALUES = 8;
 constexpr int IGNORED_BOUNDS_NUMBERS = 6;
 constexpr float MIN_DECL_VOLUME = 0.1f;
 constexpr float FALLBACK_HALF_SIZE = 8.0f;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 const char* const DISTRIBUTIONS[] = {"rect", "cylinder", "sphere"};
 const char* const DIRECTIONS[] = {"cone", "outward"};

@@ -1,6 +1,7 @@
 // Particle stage evaluation: fading, start positions and paths, strip
 // animation, quads and trails, and the stage bounds.
 
+#include "baselib/core/TimeUnits.h"
 #include "baselib/math/Math.h"
 #include "framework/decl/types/DeclParticle.h"
 
@@ -22,8 +23,6 @@ constexpr float FLIES_MIN_SPEED = 0.4f;
 constexpr int BOUNDS_STEP_MS = 16;
 constexpr int BOUNDS_SIZE_SAMPLES = 64;
 constexpr float BOUNDS_MARGIN = 8.0f;
-constexpr float MS_PER_SECOND = 1000.0f;
-constexpr float SECONDS_PER_MS = 0.001f;
 
 zkVec3 AxisInFrame(const zkVec3& axis, const zkMat3& frame) {
     return zkVec3(axis * frame[0], axis * frame[1], axis * frame[2]);
@@ -367,7 +366,7 @@ void zkDeclParticle::ComputeStageBounds(zkParticleStage& stage) {
             t = lifeMs - 1;
         }
         instance.lifeFraction = static_cast<float>(t) / lifeMsFloat;
-        instance.ageSeconds = static_cast<float>(t) * SECONDS_PER_MS;
+        instance.ageSeconds = static_cast<float>(t) * MS_TO_SECONDS;
         zkVec3 origin;
         stage.ParticleOrigin(instance, origin);
         stage.bounds.AddPoint(origin);

@@ -298,7 +298,6 @@ void zkPhysics_Player::LoadBoxWithTop(float top, bool cylinder) {
     bounds.max.z = top;
     zkTraceModel trm;
     if (cylinder) {
-        constexpr int CYLINDER_SIDES = 8;
         trm.SetupCylinder(bounds, CYLINDER_SIDES, false);
     } else {
         trm.SetupBox(bounds);

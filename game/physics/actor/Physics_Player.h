@@ -75,6 +75,8 @@ public:
     static constexpr float MIN_WALK_NORMAL = 0.7f;
     // Rising and moving off the ground's plane faster than this leaves the ground.
     static constexpr float KICKOFF_SPEED = 10.0f;
+    // Sides of the upright cylinder the player's box becomes with "pm_usecylinder".
+    static constexpr int CYLINDER_SIDES = 8;
 
     // Counts the moves of every player physics object; the debug messages print it.
     static int moveCount;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float CENTER_OF_MASS_EPSILON = 0.0001f;
 constexpr float INERTIA_COUPLING_EPSILON = 0.001f;
 
 bool IsIdentity(const zkMat3& m) {
@@ -85,8 +84,7 @@ void zkAFBody::SetDensity(float density, const zkMat3& inertiaScale) {
         centerOfMass = vec3Zero;
         inertiaTensor = mat3Identity;
     }
-    if (std::fabs(centerOfMass.x) > CENTER_OF_MASS_EPSILON || std::fabs(centerOfMass.y) > CENTER_OF_MASS_EPSILON ||
-        std::fabs(centerOfMass.z) > CENTER_OF_MASS_EPSILON) {
+    if (!CenterOfMassAtOrigin(centerOfMass)) {
         gameLocal.Warning("zkAFBody::SetDentity: center of mass not at origin for body '%s'", name.c_str());
     }
     centerOfMass = vec3Zero;

@@ -9,6 +9,8 @@
 // responses): they are scratch of one step, owned by the body only so that
 // a step allocates nothing once every size has been reached.
 
+#include <cmath>
+
 #include "baselib/containers/List.h"
 #include "baselib/math/MatX.h"
 #include "baselib/math/Matrix.h"
@@ -33,6 +35,13 @@ constexpr int AF_RESPONSE_STRIDE = 8;
 
 class zkAFBody {
 public:
+    // A centre of mass within this of the origin on every axis counts as at the origin.
+    static constexpr float CENTER_OF_MASS_EPSILON = 1e-4f;
+    static bool CenterOfMassAtOrigin(const zkVec3& centerOfMass) {
+        return std::fabs(centerOfMass.x) <= CENTER_OF_MASS_EPSILON &&
+               std::fabs(centerOfMass.y) <= CENTER_OF_MASS_EPSILON && std::fabs(centerOfMass.z) <= CENTER_OF_MASS_EPSILON;
+    }
+
     zkAFBody();
     // Takes ownership of the clip model; mass from the density; the pose is the model's.
     zkAFBody(const zkStr& name, zkClipModel* clipModel, float density);

@@ -20,7 +20,6 @@ constexpr float CONTACT_DEPTH = 2.0f;
 constexpr float DUPLICATE_DISTANCE_SQR = 4.0f;  // contacts closer than 2 units are one
 constexpr float PLANAR_DOT = 0.9f;
 constexpr int MAX_PLANAR_CONTACTS = 3;
-constexpr float CENTER_OF_MASS_EPSILON = 1e-4f;
 // Turns an approaching normal velocity into a slightly separating one.
 constexpr float SEPARATION_FACTOR = 1.0001f;
 constexpr int CONTACT_POOL_GRANULARITY = 16;
@@ -141,8 +140,7 @@ void zkPhysics_AF::PrepareBodies() {
         SetDiagonalBlock(body->articulatedInertia, 0, body->mass);
         SetBlock(body->articulatedInertia, 3, 3, worldInertia);
         const zkVec3& com = body->centerOfMass;
-        if (std::fabs(com.x) <= CENTER_OF_MASS_EPSILON && std::fabs(com.y) <= CENTER_OF_MASS_EPSILON &&
-            std::fabs(com.z) <= CENTER_OF_MASS_EPSILON) {
+        if (zkAFBody::CenterOfMassAtOrigin(com)) {
             SetDiagonalBlock(body->inverseWorldSpatialInertia, 0, body->inverseMass);
             SetBlock(body->inverseWorldSpatialInertia, 3, 3, axis.Transpose() * body->inverseInertiaTensor * axis);
             body->fl.sparseSpatialInertia = true;

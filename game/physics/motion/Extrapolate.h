@@ -12,6 +12,8 @@
 // frame, and the cache is the only state a query changes.
 
 #include <cmath>
+
+#include "baselib/core/TimeUnits.h"
 #include "baselib/math/Math.h"
 
 // Speed profiles, one per record, optionally combined with EXTRAP_NO_STOP.
@@ -26,7 +28,6 @@ enum extrapolation_t {
 };
 
 namespace motion {
-constexpr float MS_TO_SEC = 0.001f;
 constexpr float SEC_TO_MS = 1000.0f;
 constexpr float HALF = 0.5f;
 constexpr float SQRT_HALF = 0.70710677f;
@@ -114,10 +115,10 @@ const T& zkExtrapolate<T>::ValueAt(float time) {
     }
     const int profile = extrapolationType & ~EXTRAP_NO_STOP;
     if (profile == EXTRAP_NONE) {
-        const float deltaTime = (time - startTime) * MS_TO_SEC;
+        const float deltaTime = (time - startTime) * MS_TO_SECONDS;
         currentValue = startValue + baseSpeed * deltaTime;
     } else if (profile == EXTRAP_LINEAR) {
-        const float deltaTime = (time - startTime) * MS_TO_SEC;
+        const float deltaTime = (time - startTime) * MS_TO_SECONDS;
         currentValue = startValue + (baseSpeed + speed) * deltaTime;
     } else if (profile == EXTRAP_ACCEL_LINEAR || profile == EXTRAP_DECEL_LINEAR || profile == EXTRAP_ACCEL_SINE ||
                profile == EXTRAP_DECEL_SINE) {
@@ -128,13 +129,13 @@ const T& zkExtrapolate<T>::ValueAt(float time) {
         const float f = (time - startTime) / duration;
         float s;
         if (profile == EXTRAP_ACCEL_LINEAR) {
-            s = HALF * f * f * duration * MS_TO_SEC;
+            s = HALF * f * f * duration * MS_TO_SECONDS;
         } else if (profile == EXTRAP_DECEL_LINEAR) {
-            s = (f - HALF * f * f) * duration * MS_TO_SEC;
+            s = (f - HALF * f * f) * duration * MS_TO_SECONDS;
         } else if (profile == EXTRAP_ACCEL_SINE) {
-            s = (1.0f - std::cos(f * zkMath::HALF_PI)) * duration * MS_TO_SEC * SQRT_HALF;
+            s = (1.0f - std::cos(f * zkMath::HALF_PI)) * duration * MS_TO_SECONDS * SQRT_HALF;
         } else {
-            s = std::sin(f * zkMath::HALF_PI) * duration * MS_TO_SEC * SQRT_HALF;
+            s = std::sin(f * zkMath::HALF_PI) * duration * MS_TO_SECONDS * SQRT_HALF;
         }
         currentValue = startValue + baseSpeed * f + speed * s;
     }

@@ -120,11 +120,11 @@ void zkInterpolateAccelDecelLinear<T>::SetPhase(float time) {
         }
     } else if (deltaTime < accelTime + linearTime) {
         if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_LINEAR) {
-            const T value = startValue + speed * (accelTime * MS_TO_SEC * HALF);
+            const T value = startValue + speed * (accelTime * MS_TO_SECONDS * HALF);
             phaseExtrapolation.Init(startTime + accelTime, linearTime, value, T(baseSpeed), T(speed), EXTRAP_LINEAR);
         }
     } else if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_DECEL_LINEAR) {
-        const T value = endValue - speed * (decelTime * MS_TO_SEC * HALF);
+        const T value = endValue - speed * (decelTime * MS_TO_SECONDS * HALF);
         phaseExtrapolation.Init(startTime + accelTime + linearTime, decelTime, value, T(baseSpeed), T(speed),
                                 EXTRAP_DECEL_LINEAR);
     }
@@ -190,11 +190,11 @@ void zkInterpolateAccelDecelSine<T>::SetPhase(float time) {
         }
     } else if (deltaTime < accelTime + linearTime) {
         if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_LINEAR) {
-            const T value = startValue + speed * (accelTime * MS_TO_SEC * SQRT_HALF);
+            const T value = startValue + speed * (accelTime * MS_TO_SECONDS * SQRT_HALF);
             phaseExtrapolation.Init(startTime + accelTime, linearTime, value, zero, speed, EXTRAP_LINEAR);
         }
     } else if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_DECEL_SINE) {
-        const T value = endValue - speed * (decelTime * MS_TO_SEC * SQRT_HALF);
+        const T value = endValue - speed * (decelTime * MS_TO_SECONDS * SQRT_HALF);
         phaseExtrapolation.Init(startTime + accelTime + linearTime, decelTime, value, zero, speed, EXTRAP_DECEL_SINE);
     }
 }

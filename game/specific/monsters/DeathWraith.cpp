@@ -45,8 +45,8 @@ void wqDeathWraith::Spawn() {
     circleSpeed = Lerp(low.y, high.y, gameLocal.RandomFraction());
     circleHeight = Lerp(low.z, high.z, gameLocal.RandomFraction());
     circleDirection = gameLocal.RandomFraction() > 0.5f;
-    minAttackDelay = WholeTicks(spawnArgs.GetFloat("min_attackTime", "4") * TICKS_PER_SECOND);
-    attackDelayRange = WholeTicks(spawnArgs.GetFloat("max_attackTime", "8") * TICKS_PER_SECOND) - minAttackDelay;
+    minAttackDelay = WholeTicks(spawnArgs.GetFloat("min_attackTime", "4") * NOMINAL_TICS_PER_SECOND);
+    attackDelayRange = WholeTicks(spawnArgs.GetFloat("max_attackTime", "8") * NOMINAL_TICS_PER_SECOND) - minAttackDelay;
     if (flightState == FLIGHT_FLYING) {
         riseTicks = DrawAttackDelay();
     }

@@ -111,7 +111,7 @@ void wqWraith::Spawn() {
         flightState = FLIGHT_RISING;
         riseAxis = RISE_AXIS;
         riseSpeed = spawnArgs.GetFloat("initialVelocity", "10");
-        riseTicks = WholeTicks(spawnArgs.GetFloat("spawnTime", "0.5") * TICKS_PER_SECOND);
+        riseTicks = WholeTicks(spawnArgs.GetFloat("spawnTime", "0.5") * NOMINAL_TICS_PER_SECOND);
     } else {
         flightState = FLIGHT_FLYING;
     }

@@ -28,8 +28,6 @@ public:
         FLIGHT_DONE = 5,
     };
 
-    // The rise and attack delays count think ticks, this many a second.
-    static constexpr int TICKS_PER_SECOND = 60;
     // A count of ticks worked out in floats, cut toward zero and held within MAX_PERIOD_MS either way, as
     // periods in milliseconds are: a huge key (or one that is not a number) would leave the int range, and
     // the countdowns step down from it.

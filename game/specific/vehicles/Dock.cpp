@@ -19,10 +19,6 @@ ZK_ABSTRACT_DECLARATION(zkEntity, wqDock)
     ZK_EVENT(EV_PostSpawn, wqDock::Event_PostSpawn)
 ZK_END_CLASS
 
-namespace {
-constexpr int KEY_PRECISION = 2;
-}  // namespace
-
 void wqDock::Spawn() {
     // Clients get their docking zones from the server.
     if (!gameLocal.isClient) {
@@ -45,10 +41,10 @@ wqDockingZone* wqDock::SpawnDockingZone() {
     spawnArgs.GetVector("dockingzonemins", "0 0 0", mins);
     spawnArgs.GetVector("dockingzonemaxs", "0 0 0", maxs);
     zkDict args;
-    args.Set("origin", GetPhysics()->GetOrigin().ToString(KEY_PRECISION));
-    args.Set("mins", mins.ToString(KEY_PRECISION));
-    args.Set("maxs", maxs.ToString(KEY_PRECISION));
-    args.Set("rotation", GetPhysics()->GetAxis().ToString(KEY_PRECISION));
+    args.Set("origin", GetPhysics()->GetOrigin().ToString());
+    args.Set("mins", mins.ToString());
+    args.Set("maxs", maxs.ToString());
+    args.Set("rotation", GetPhysics()->GetAxis().ToString());
     zkEntity* ent = gameLocal.SpawnEntityType(wqDockingZone::Type, &args);
     if (ent == nullptr) {
         return nullptr;

@@ -34,7 +34,6 @@ ZK_CLASS_DECLARATION(wqVehicle, wqShuttle)
 ZK_END_CLASS
 
 namespace {
-constexpr int VECTOR_PRECISION = 2;
 constexpr int DEATH_ACTION_SPARE = 2;
 constexpr int SHADER_PARM_STATE = 5;
 constexpr int DOME_LIGHT_DYING_PARM = 7;
@@ -108,7 +107,7 @@ zkEntity* wqShuttle::SpawnThruster(const zkVec3& offset, const zkVec3& direction
     const zkVec3 position = GetPhysics()->GetOrigin() + offset * bodyAxis;
     const zkMat3 thrusterAxis = (direction * bodyAxis).ToMat3();
     zkDict args;
-    args.Set("origin", position.ToString(VECTOR_PRECISION));
+    args.Set("origin", position.ToString());
     args.Set("soundmaster", soundMaster ? "1" : "0");
     zkEntity* ent = gameLocal.isClient ? gameLocal.SpawnClientObject(defName, &args) : gameLocal.SpawnObject(defName, &args);
     if (ent == nullptr || !ent->IsType(wqVehicleThruster::Type)) {

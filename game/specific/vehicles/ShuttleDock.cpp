@@ -25,10 +25,8 @@ ZK_CLASS_DECLARATION(wqDock, wqShuttleDock)
 ZK_END_CLASS
 
 namespace {
-constexpr int KEY_PRECISION = 2;
 // The stiffness that holds a shuttle at its full thrust and recoil within the distance.
 constexpr float THRUST_SCALE = 128.0f;
-constexpr float FRAMES_PER_SECOND = 60.0f;
 
 // An actor on foot: one that is not piloting a vehicle.
 bool IsPedestrian(zkEntity* entity) {
@@ -185,7 +183,7 @@ float wqShuttleDock::UnlockedStiffness() const {
         return spawnArgs.GetFloat("dockingforce", "0");
     }
     const float push = shuttle->GetThrustFactor() + shuttle->GetFireRecoil() * shuttle->GetFireRate() / THRUST_SCALE;
-    return push * shuttle->GetPhysics()->GetMass(-1) * THRUST_SCALE / maxDistance * FRAMES_PER_SECOND;
+    return push * shuttle->GetPhysics()->GetMass(-1) * THRUST_SCALE / maxDistance * static_cast<float>(NOMINAL_TICS_PER_SECOND);
 }
 
 void wqShuttleDock::Dock(wqShuttle* shuttle) {
@@ -312,8 +310,8 @@ void wqShuttleDock::Event_TrySpawnConsole() {
     }
     const char* def = ShuttleDefName();
     zkDict args;
-    args.Set("origin", point.ToString(KEY_PRECISION));
-    args.Set("rotation", GetPhysics()->GetAxis().ToString(KEY_PRECISION));
+    args.Set("origin", point.ToString());
+    args.Set("rotation", GetPhysics()->GetAxis().ToString());
     args.Set("startDock", GetName());
     gameLocal.SpawnObject(def, &args);
 }

@@ -25,7 +25,6 @@ ZK_CLASS_DECLARATION(zkClass, wqTractorBeam)
 ZK_END_CLASS
 
 namespace {
-constexpr int VECTOR_PRECISION = 2;
 constexpr float HELD_PLAYER_LOOK_DROP = 80.0f;
 constexpr float HELD_PLAYER_TURN_PER_MS = 0.0625f * 0.02f;
 constexpr int ATTACKER_CREDIT_MS = 300;
@@ -43,7 +42,7 @@ bool IsPiloting(const zkEntity* ent) {
 // A helper entity of the beam: spawned (client-side on a network client), never sent in snapshots.
 zkEntity* SpawnHelper(const char* defName, const zkVec3& origin) {
     zkDict args;
-    args.Set("origin", origin.ToString(VECTOR_PRECISION));
+    args.Set("origin", origin.ToString());
     zkEntity* ent = gameLocal.isClient ? gameLocal.SpawnClientObject(defName, &args) : gameLocal.SpawnObject(defName, &args);
     if (ent == nullptr) {
         return nullptr;

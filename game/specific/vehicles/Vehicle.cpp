@@ -44,7 +44,6 @@ const zkEventCallback wqVehicle::eventCallbacks[] = {
 ZK_END_CLASS
 
 namespace {
-constexpr int VECTOR_PRECISION = 2;
 
 bool BoolKey(const zkDict& args, const char* key) { return args.GetInt(key, "0") != 0; }
 }  // namespace
@@ -412,13 +411,13 @@ void wqVehicle::CreateHeadlight() {
     if (material[0] != '\0') {
         args.Set("texture", material);
     }
-    args.Set("origin", origin.ToString(VECTOR_PRECISION));
+    args.Set("origin", origin.ToString());
     const zkAngles angles = lightAxis.ToAngles();
-    args.Set("angles", zkVec3(angles.pitch, angles.yaw, angles.roll).ToString(VECTOR_PRECISION));
-    args.Set("_color", VectorKey(spawnArgs, "headlight_color").ToString(VECTOR_PRECISION));
-    args.Set("light_target", (lightAxis[0] * frustum.x).ToString(VECTOR_PRECISION));
-    args.Set("light_right", (lightAxis[1] * frustum.y).ToString(VECTOR_PRECISION));
-    args.Set("light_up", (lightAxis[2] * frustum.z).ToString(VECTOR_PRECISION));
+    args.Set("angles", zkVec3(angles.pitch, angles.yaw, angles.roll).ToString());
+    args.Set("_color", VectorKey(spawnArgs, "headlight_color").ToString());
+    args.Set("light_target", (lightAxis[0] * frustum.x).ToString());
+    args.Set("light_right", (lightAxis[1] * frustum.y).ToString());
+    args.Set("light_up", (lightAxis[2] * frustum.z).ToString());
     zkEntity* light = gameLocal.SpawnEntityType(zkLight::Type, &args);
     if (light == nullptr) {
         return;
@@ -459,7 +458,7 @@ void wqVehicle::CreateDomeLight() {
     zkDict args;
     const zkVec3 origin =
         GetPhysics()->GetOrigin() + VectorKey(spawnArgs, "offset_domelight") * GetPhysics()->GetAxis();
-    args.Set("origin", origin.ToString(VECTOR_PRECISION));
+    args.Set("origin", origin.ToString());
     zkEntity* light = gameLocal.SpawnObject(spawnArgs.GetString("def_domelight", ""), &args);
     if (light == nullptr) {
         return;
