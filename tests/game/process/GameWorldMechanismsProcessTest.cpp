@@ -2,6 +2,8 @@
 // a command demo, never by the clock.
 // A bolt into the gravity switch gives the gravity zone it targets the
 // switch's gravity, which the player then falls by there.
+// Walking onto the detonator's place sends the block west of it flying to its
+// destination after its delay.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,8 @@ using gametours::Watched;
 using tour::EntityState;
 
 constexpr int RUN_TIMEOUT_SECONDS = 300;
+// Half the player's box: he stands this far from what stops him.
+constexpr float PLAYER_HALF_WIDTH = 16.0f;
 
 std::string ViewAt(float x, float y, int yaw) {
     return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
@@ -92,6 +96,59 @@ TEST(GameProcessWorldMechanisms, ABoltIntoTheGravitySwitchGivesItsZoneTheSwitchs
     EXPECT_TRUE(SameVector(after, switchGravity))
         << "after the shot the zone gave the player (" << after.gravityX << " " << after.gravityY << " "
         << after.gravityZ << "), not the switch's gravity";
+}
+
+// ---- the exploding block ---------------------------------------------------------------------------------------
+
+constexpr int PLACED_TIC = 5;
+constexpr int WALK_TIC = 10;
+constexpr int TRIP_WALK_TICS = 60;
+constexpr int WATCH_EVERY = 2;
+constexpr int BLOCK_WATCH_END_TIC = 200;
+// South of the detonator's trigger, facing north.
+constexpr float TRIP_START_SOUTH = 80.0f;
+
+TEST(GameProcessWorldMechanisms, WalkingOntoTheDetonatorSendsTheBlockToItsDestinationAfterItsDelay) {
+    const mapPoint_t detonator = MapOrigin("world", "info_explode_mover_origin");
+    const mapPoint_t block = MapOrigin("world", "func_explode_mover");
+    const mapPoint_t destination = MapVector("func_explode_mover", "destOrigin");
+    const std::string trip = "explode_mover_trip";
+    const float tripSouth = MapOrigin("world", trip).y + MapVector(trip, "mins").y;
+    const int delayTics = static_cast<int>(std::stof(datasetvalues::MapValue("world", "func_explode_mover",
+                                                                             "moveDelay")) * 1000.0f) / TIC_MS;
+
+    Schedule schedule;
+    schedule.At(PLACED_TIC, ViewAt(detonator.x, detonator.y + MapVector(trip, "mins").y - TRIP_START_SOUTH, 90));
+    schedule.Watch(WALK_TIC, BLOCK_WATCH_END_TIC, WATCH_EVERY, "block", "func_explode_mover");
+    schedule.Watch(WALK_TIC, BLOCK_WATCH_END_TIC, WATCH_EVERY, "walker", "player1");
+    tour::Input input;
+    input.Hold(WALK_TIC).Move(127).Hold(TRIP_WALK_TICS).Stop().Hold(BLOCK_WATCH_END_TIC - input.Tics() + 5);
+    const tour::Result played = PlayWorld(input, schedule);
+
+    const auto walker = Watched(played.checkpoints, "walker", "player1");
+    const auto flight = Watched(played.checkpoints, "block", "func_explode_mover");
+    ASSERT_EQ(walker.size(), flight.size());
+    ASSERT_GT(flight.size(), 10u) << processoutput::Tail(played.played);
+    int tripped = -1;
+    int leftItsPlace = -1;
+    for (size_t i = 0; i < flight.size(); i++) {
+        const auto& [tic, at] = flight[i];
+        if (tripped < 0 && walker[i].second.y + PLAYER_HALF_WIDTH >= tripSouth) {
+            tripped = tic;
+        }
+        const bool inPlace = std::hypot(at.x - block.x, at.y - block.y, at.z - block.z) < 0.1f;
+        if (leftItsPlace < 0 && !inPlace) {
+            leftItsPlace = tic;
+        }
+    }
+    ASSERT_GE(tripped, 0) << "the player never walked onto the detonator's place";
+    ASSERT_GE(leftItsPlace, 0) << "the block never left its place";
+    EXPECT_GE(leftItsPlace, tripped + delayTics - WATCH_EVERY) << "the block flew before its delay was over";
+    EXPECT_LE(leftItsPlace, tripped + delayTics + 2 * WATCH_EVERY + 2) << "the block flew late";
+    const EntityState& landed = flight.back().second;
+    EXPECT_NEAR(landed.x, destination.x, 0.5f);
+    EXPECT_NEAR(landed.y, destination.y, 0.5f);
+    EXPECT_NEAR(landed.z, destination.z, 0.5f) << "the block did not fly to its destination";
 }
 
 }  // namespace
