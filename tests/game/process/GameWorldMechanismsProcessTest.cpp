@@ -4,6 +4,8 @@
 // switch's gravity, which the player then falls by there.
 // Walking onto the detonator's place sends the block west of it flying to its
 // destination after its delay.
+// Stepping onto the pad south of the shuttle force field switches it off: the
+// field he was stopped by fades out and lets him through.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,8 @@ using tour::EntityState;
 constexpr int RUN_TIMEOUT_SECONDS = 300;
 // Half the player's box: he stands this far from what stops him.
 constexpr float PLAYER_HALF_WIDTH = 16.0f;
+// Half the side of each block the map's movers and force fields are made of.
+constexpr float BLOCK_HALF_SIDE = 24.0f;
 
 std::string ViewAt(float x, float y, int yaw) {
     return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
@@ -149,6 +153,53 @@ TEST(GameProcessWorldMechanisms, WalkingOntoTheDetonatorSendsTheBlockToItsDestin
     EXPECT_NEAR(landed.x, destination.x, 0.5f);
     EXPECT_NEAR(landed.y, destination.y, 0.5f);
     EXPECT_NEAR(landed.z, destination.z, 0.5f) << "the block did not fly to its destination";
+}
+
+// ---- the shuttle force field -----------------------------------------------------------------------------------
+
+constexpr int FIELD_WALK_TICS = 150;
+constexpr int FIELD_WATCH_END_TIC = WALK_TIC + FIELD_WALK_TICS + 10;
+// South of the pad, facing north across it to the field.
+constexpr float FIELD_START_SOUTH = 60.0f;
+// At least this many tics stopped against the field count as stopped by it, not only slowed.
+constexpr int LEAST_STOPPED_TICS = 10;
+
+TEST(GameProcessWorldMechanisms, ThePadSouthOfTheShuttleForceFieldSwitchesItOffAndItLetsThePlayerThroughAfterItsFade) {
+    const mapPoint_t field = MapOrigin("world", "func_forcefield_shuttle");
+    const std::string pad = "forcefield_shuttle_switch";
+    const float padSouth = MapOrigin("world", pad).y + MapVector(pad, "mins").y;
+    const float stoppedAt = field.y - BLOCK_HALF_SIDE - PLAYER_HALF_WIDTH;
+    const float through = field.y + BLOCK_HALF_SIDE + PLAYER_HALF_WIDTH;
+    const int fadeTics = static_cast<int>(std::stof(datasetvalues::DefValue("world_game.def",
+                                                                            "func_forcefield_shuttle",
+                                                                            "fade_duration")) * 1000.0f) / TIC_MS;
+
+    Schedule schedule;
+    schedule.At(PLACED_TIC, ViewAt(field.x, padSouth - FIELD_START_SOUTH, 90));
+    schedule.Watch(WALK_TIC, FIELD_WATCH_END_TIC, WATCH_EVERY, "walk", "player1");
+    tour::Input input;
+    input.Hold(WALK_TIC).Move(127).Hold(FIELD_WALK_TICS).Stop().Hold(FIELD_WATCH_END_TIC - input.Tics() + 5);
+    const tour::Result played = PlayWorld(input, schedule);
+
+    const auto walk = Watched(played.checkpoints, "walk", "player1");
+    ASSERT_GT(walk.size(), 10u) << processoutput::Tail(played.played);
+    int onPad = -1;
+    std::vector<int> stopped;
+    for (const auto& [tic, at] : walk) {
+        EXPECT_NEAR(at.x, field.x, 0.5f) << "he was turned aside at tic " << tic;
+        if (onPad < 0 && at.y + PLAYER_HALF_WIDTH >= padSouth) {
+            onPad = tic;
+        }
+        if (std::fabs(at.y - stoppedAt) < 0.5f) {
+            stopped.push_back(tic);
+        }
+    }
+    ASSERT_GE(onPad, 0) << "he never stepped onto the pad";
+    ASSERT_FALSE(stopped.empty()) << "the field never stopped him";
+    EXPECT_GE(stopped.back() - stopped.front(), LEAST_STOPPED_TICS) << "the field only slowed him";
+    // Switched off by the pad, the field blocks until its fade is over.
+    EXPECT_GE(stopped.back(), onPad + fadeTics - 2 * WATCH_EVERY) << "the field let him through before its fade ended";
+    EXPECT_GT(walk.back().second.y, through) << "the field never let him through";
 }
 
 }  // namespace
