@@ -6,9 +6,12 @@
 // destination after its delay.
 // Stepping onto the pad south of the shuttle force field switches it off: the
 // field he was stopped by fades out and lets him through.
+// Jumped onto the wall-walk mover's slab, he is lifted, and as it tips over
+// onto its side his up turns with its face, which holds him as on a wall.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -200,6 +203,103 @@ TEST(GameProcessWorldMechanisms, ThePadSouthOfTheShuttleForceFieldSwitchesItOffA
     // Switched off by the pad, the field blocks until its fade is over.
     EXPECT_GE(stopped.back(), onPad + fadeTics - 2 * WATCH_EVERY) << "the field let him through before its fade ended";
     EXPECT_GT(walk.back().second.y, through) << "the field never let him through";
+}
+
+// ---- the wall-walk mover ----------------------------------------------------------------------------------------
+
+// The wall-walk mover's slab: 24 units high, a block's width, on the floor.
+constexpr float SLAB_TOP = 24.0f;
+// South of the slab, facing it, a run-up away: he walks, jumps and lands on it.
+constexpr float RUN_UP_SOUTH = 112.0f;
+constexpr int RUN_UP_TICS = 24;
+constexpr int JUMP_TICS = 3;
+constexpr int LANDING_TICS = 25;
+constexpr int RIDE_WATCH_EVERY = 5;
+// The ride takes its rider up, over onto the slab's side, holds him there and brings him back: 14 seconds.
+constexpr int RIDE_WATCH_END_TIC = 950;
+// At least as many different ups, one after another, as a turn through a quarter circle taken step by step shows.
+constexpr size_t LEAST_UPS_ON_THE_TURN = 8;
+// Standing on its side, he is held there at least as long as the slab holds still, two seconds.
+constexpr int LEAST_TICS_ON_THE_SIDE = 100;
+
+struct Up {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+Up UpOf(const EntityState& s) {
+    const float length = std::hypot(s.gravityX, s.gravityY, s.gravityZ);
+    return length > 0.0f ? Up{-s.gravityX / length, -s.gravityY / length, -s.gravityZ / length} : Up{};
+}
+
+bool SameUp(const Up& a, const Up& b) {
+    return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
+}
+
+TEST(GameProcessWorldMechanisms, JumpedOntoTheWallWalkMoverAPlayerRidesItOverOntoItsSideHeldToItsFace) {
+    const mapPoint_t slab = MapOrigin("world", "func_mover_wallwalk");
+    Schedule schedule;
+    schedule.At(PLACED_TIC, ViewAt(slab.x, slab.y - RUN_UP_SOUTH, 90));
+    schedule.Watch(WALK_TIC, RIDE_WATCH_END_TIC, RIDE_WATCH_EVERY, "rider", "player1");
+    schedule.Watch(WALK_TIC, RIDE_WATCH_END_TIC, RIDE_WATCH_EVERY, "slab", "func_mover_wallwalk");
+    tour::Input input;
+    input.Hold(WALK_TIC).Move(127).Hold(RUN_UP_TICS).Up(127).Hold(JUMP_TICS).Up(0).Hold(LANDING_TICS).Stop();
+    input.Hold(RIDE_WATCH_END_TIC - input.Tics() + 5);
+    const tour::Result played = PlayWorld(input, schedule);
+
+    const auto rider = Watched(played.checkpoints, "rider", "player1");
+    const auto ride = Watched(played.checkpoints, "slab", "func_mover_wallwalk");
+    ASSERT_EQ(rider.size(), ride.size());
+    ASSERT_GT(rider.size(), 100u) << processoutput::Tail(played.played);
+    float lifted = slab.z;
+    for (const auto& watched : ride) {
+        lifted = std::max(lifted, watched.second.z);
+    }
+    ASSERT_GT(lifted, slab.z + SLAB_TOP) << "the slab never lifted";
+
+    const Up upright = {0.0f, 0.0f, 1.0f};
+    const Up south = {0.0f, -1.0f, 0.0f};
+    bool landedOnTop = false;
+    bool liftedWithIt = false;
+    std::vector<Up> turn;
+    std::vector<std::pair<int, EntityState>> onTheSide;
+    for (size_t i = 0; i < rider.size(); i++) {
+        const auto& [tic, at] = rider[i];
+        const EntityState& slabAt = ride[i].second;
+        const bool overTheSlab = std::fabs(at.y - slab.y) < BLOCK_HALF_SIDE && std::fabs(at.x - slab.x) < 1.0f;
+        landedOnTop = landedOnTop || (overTheSlab && slabAt.z == slab.z && std::fabs(at.z - SLAB_TOP) < 0.5f);
+        liftedWithIt =
+            liftedWithIt || (std::fabs(slabAt.z - lifted) < 0.1f && std::fabs(at.z - lifted - SLAB_TOP) < 1.0f);
+        EXPECT_NEAR(std::hypot(at.gravityX, at.gravityY, at.gravityZ), 1066.0f, 0.5f)
+            << "his gravity's strength changed at tic " << tic;
+        const Up up = UpOf(at);
+        if (!SameUp(up, upright) && !SameUp(up, south)) {
+            // On the turn his up lies between the slab's first and last: between up and south.
+            EXPECT_TRUE(up.x > -1e-3f && up.x < 1e-3f && up.y < 0.0f && up.z > 0.0f)
+                << "his up (" << up.x << " " << up.y << " " << up.z << ") at tic " << tic << " is off the slab's turn";
+            if (turn.empty() || !SameUp(turn.back(), up)) {
+                turn.push_back(up);
+            }
+        }
+        if (SameUp(up, south)) {
+            onTheSide.push_back(rider[i]);
+        }
+    }
+    EXPECT_TRUE(landedOnTop) << "he never stood on the slab";
+    EXPECT_TRUE(liftedWithIt) << "the slab did not lift him with it";
+    EXPECT_GE(turn.size(), LEAST_UPS_ON_THE_TURN) << "his up did not turn with the slab";
+    ASSERT_FALSE(onTheSide.empty()) << "he never stood on the slab's side";
+    EXPECT_GE(onTheSide.back().first - onTheSide.front().first, LEAST_TICS_ON_THE_SIDE)
+        << "he was not held to the slab's side";
+    for (const auto& [tic, at] : onTheSide) {
+        EXPECT_NEAR(at.y, slab.y - SLAB_TOP, 0.5f) << "his feet are off the slab's face at tic " << tic;
+        EXPECT_NEAR(at.z, onTheSide.front().second.z, 0.5f) << "he slid on the slab's face at tic " << tic;
+        EXPECT_GT(at.z, lifted - BLOCK_HALF_SIDE) << "he stands past the slab's face at tic " << tic;
+        EXPECT_LT(at.z, lifted + BLOCK_HALF_SIDE) << "he stands past the slab's face at tic " << tic;
+    }
+    const EntityState& back = rider.back().second;
+    const EntityState& slabBack = ride.back().second;
+    EXPECT_TRUE(SameUp(UpOf(back), upright)) << "back down, his gravity is not the world's";
+    EXPECT_NEAR(back.z, slabBack.z + SLAB_TOP, 0.5f) << "the ride did not bring him back on the slab";
 }
 
 }  // namespace
