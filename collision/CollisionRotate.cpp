@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "collision/CollisionRotateFeatures.h"
 #include "collision/CollisionRotateMath.h"
@@ -17,9 +18,7 @@
 namespace {
 
 // Degrees per piece when a rotation is split.
-constexpr float FULL_TURN = 360.0f;
 constexpr float THIRD_TURN = 120.0f;
-constexpr float HALF_TURN = 180.0f;
 // Longest arc walked as one chord, and the squared half of it.
 constexpr float MAX_CHORD_ARC = 64.0f;
 constexpr float HALF_CHORD_SQR = 1024.0f;
@@ -96,17 +95,17 @@ void zkCollisionModelManagerLocal::Rotation(traceResult_t* results, const zkVec3
         ContentsTrm(results, start, trm, trmAxis, contentMask, model, modelOrigin, modelAxis);
         return;
     }
-    if (std::fabs(angle) < HALF_TURN) {
+    if (std::fabs(angle) < zkMath::HALF_TURN_DEGREES) {
         RotationSweep(results, rotation, 0.0f, angle, start, trm, trmAxis, contentMask, model, modelOrigin, modelAxis);
         return;
     }
     float total = angle;
     float step = angle * 0.5f;
-    if (angle >= FULL_TURN) {
-        total = FULL_TURN;
+    if (angle >= zkMath::FULL_TURN_DEGREES) {
+        total = zkMath::FULL_TURN_DEGREES;
         step = THIRD_TURN;
-    } else if (angle <= -FULL_TURN) {
-        total = -FULL_TURN;
+    } else if (angle <= -zkMath::FULL_TURN_DEGREES) {
+        total = -zkMath::FULL_TURN_DEGREES;
         step = -THIRD_TURN;
     }
     const float limit = std::fabs(total) + 1.0f;

@@ -6,6 +6,7 @@
 #include "baselib/geometry/ArcSpan.h"
 #include "baselib/geometry/Bounds.h"
 #include "baselib/geometry/Box.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Plane.h"
 #include "baselib/math/Rotation.h"
@@ -13,7 +14,6 @@
 namespace {
 
 // From this angle (degrees) on, a sweep takes the whole circle.
-constexpr float HALF_TURN = 180.0f;
 
 zkVec3 Transform(const zkVec3& p, const zkVec3& origin, const zkMat3& axis) {
     return p * axis + origin;
@@ -98,7 +98,7 @@ void zkBounds::FromPointRotationArc(const zkVec3& point, const zkRotation& rotat
 }
 
 void zkBounds::FromPointRotation(const zkVec3& point, const zkRotation& rotation) {
-    if (std::fabs(rotation.GetAngle()) < HALF_TURN) {
+    if (std::fabs(rotation.GetAngle()) < zkMath::HALF_TURN_DEGREES) {
         FromPointRotationArc(point, rotation);
         return;
     }
@@ -107,7 +107,7 @@ void zkBounds::FromPointRotation(const zkVec3& point, const zkRotation& rotation
 
 void zkBounds::FromRotatedBoundsSweep(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis,
                                       const zkRotation& rotation) {
-    if (std::fabs(rotation.GetAngle()) < HALF_TURN) {
+    if (std::fabs(rotation.GetAngle()) < zkMath::HALF_TURN_DEGREES) {
         Clear();
         for (const int faces : boxCornerFaces) {
             zkBounds arc;

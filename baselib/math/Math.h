@@ -22,6 +22,8 @@ public:
     static constexpr float PI = 3.14159265358979323846f;
     static constexpr float TWO_PI = 2.0f * PI;
     static constexpr float HALF_PI = 0.5f * PI;
+    static constexpr float FULL_TURN_DEGREES = 360.0f;
+    static constexpr float HALF_TURN_DEGREES = 180.0f;
     // Degrees to radians, and degrees to half an angle in radians (quaternions).
     static constexpr float DEG2RAD = 0.017453292f;
     static constexpr float HALF_DEG2RAD = 0.008726646f;

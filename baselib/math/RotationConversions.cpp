@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr float FULL_TURN = 360.0f;
-constexpr float HALF_TURN = 180.0f;
 // cos(pitch) at or below this (2^-10) is looking straight up or down: yaw and
 // roll are then the same turn, and all of it goes to yaw.
 constexpr double GIMBAL_COS_LIMIT = 0.0009765625;
@@ -20,13 +18,13 @@ constexpr double GIMBAL_COS_LIMIT = 0.0009765625;
 constexpr double TINY_HALF_ANGLE = 1e-10;
 
 float Wrap360(float angle) {
-    if (angle >= FULL_TURN || angle < 0.0f) {
-        angle -= std::floor(angle / FULL_TURN) * FULL_TURN;
-        if (angle >= FULL_TURN) {
-            angle -= FULL_TURN;
+    if (angle >= zkMath::FULL_TURN_DEGREES || angle < 0.0f) {
+        angle -= std::floor(angle / zkMath::FULL_TURN_DEGREES) * zkMath::FULL_TURN_DEGREES;
+        if (angle >= zkMath::FULL_TURN_DEGREES) {
+            angle -= zkMath::FULL_TURN_DEGREES;
         }
         if (angle < 0.0f) {
-            angle += FULL_TURN;
+            angle += zkMath::FULL_TURN_DEGREES;
         }
     }
     return angle;
@@ -89,8 +87,8 @@ zkAngles& zkAngles::Normalize360() {
 zkAngles& zkAngles::Normalize180() {
     Normalize360();
     for (int i = 0; i < 3; i++) {
-        if ((*this)[i] > HALF_TURN) {
-            (*this)[i] -= FULL_TURN;
+        if ((*this)[i] > zkMath::HALF_TURN_DEGREES) {
+            (*this)[i] -= zkMath::FULL_TURN_DEGREES;
         }
     }
     return *this;
@@ -146,11 +144,11 @@ zkVec3 zkAngles::ToAngularVelocity() const {
 }
 
 void zkRotation::Normalize180() {
-    angle -= std::floor(angle / FULL_TURN) * FULL_TURN;
-    if (angle > HALF_TURN) {
-        angle -= FULL_TURN;
-    } else if (angle < -HALF_TURN) {
-        angle += FULL_TURN;
+    angle -= std::floor(angle / zkMath::FULL_TURN_DEGREES) * zkMath::FULL_TURN_DEGREES;
+    if (angle > zkMath::HALF_TURN_DEGREES) {
+        angle -= zkMath::FULL_TURN_DEGREES;
+    } else if (angle < -zkMath::HALF_TURN_DEGREES) {
+        angle += zkMath::FULL_TURN_DEGREES;
     }
     axisValid = false;
 }

@@ -11,14 +11,13 @@
 
 namespace {
 
-constexpr float FULL_TURN = 360.0f;
 constexpr float STRAIGHT_UP = 90.0f;
 constexpr float STRAIGHT_DOWN = 270.0f;
 // Below this 1 - cos, the arc is too short for the sines: blend linearly.
 constexpr double SLERP_LINEAR_LIMIT = 1e-6;
 
 float TurnPositive(float degrees) {
-    return degrees < 0.0f ? degrees + FULL_TURN : degrees;
+    return degrees < 0.0f ? degrees + zkMath::FULL_TURN_DEGREES : degrees;
 }
 
 }  // namespace

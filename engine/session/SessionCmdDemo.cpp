@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 
+#include "baselib/core/TimeUnits.h"
 #include "baselib/file/File.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
@@ -22,7 +23,7 @@ static_assert(std::endian::native == std::endian::little, "command demos store t
 
 namespace {
 
-constexpr int TICS_PER_MINUTE = NOMINAL_TICS_PER_SECOND * 60;
+constexpr int TICS_PER_MINUTE = NOMINAL_TICS_PER_SECOND * SECONDS_PER_MINUTE;
 
 float SecondsBetween(int startMs, int endMs) {
     return static_cast<float>(endMs - startMs) * 0.001f;

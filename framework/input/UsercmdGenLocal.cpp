@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "framework/CVar.h"
 #include "framework/Common.h"
 #include "framework/common/AsyncTic.h"
@@ -48,7 +49,6 @@ constexpr int MOVE_MAX = 127;
 constexpr int AXIS_MIN = -128;
 constexpr float TIC_SECONDS = 0.001f * USERCMD_MSEC;
 constexpr float ANGLE_TO_SHORT = 65536.0f;
-constexpr float DEGREES_PER_TURN = 360.0f;
 constexpr float MAX_PITCH_CHANGE = 90.0f;
 constexpr int RIDICULOUS_MOUSE_DELTA = 1000;
 constexpr int MAX_SMOOTH_SAMPLES = 8;
@@ -124,7 +124,7 @@ bool NetworkGameActive() {
 // remainder keeps the conversion defined for angles of any size: angles
 // accumulate without bound.
 int16_t AngleToShort(float angle) {
-    const float steps = angle * ANGLE_TO_SHORT / DEGREES_PER_TURN;
+    const float steps = angle * ANGLE_TO_SHORT / zkMath::FULL_TURN_DEGREES;
     if (!std::isfinite(steps)) {
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Vector.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr float DEGREES_PER_TURN = 360.0f;
-constexpr float SECONDS_PER_MINUTE = 60.0f;
 const zkVec4 DEBUG_BOUNDS_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
 
 // The footstep frame commands send these; the characters that own them declare the same events.
@@ -301,7 +300,7 @@ void zkTestModel::CopyJointsToHead() {
 void zkTestModel::TurnAndLinkClip() {
     zkAngles angles;
     physicsObj.GetAngles(angles);
-    const float yawSpeed = g_testModelRotate.GetFloat() * DEGREES_PER_TURN / SECONDS_PER_MINUTE;
+    const float yawSpeed = g_testModelRotate.GetFloat() * zkMath::FULL_TURN_DEGREES / SECONDS_PER_MINUTE;
     physicsObj.SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_NO_STOP, gameLocal.time, 0, angles,
                                        zkAngles(0.0f, yawSpeed, 0.0f), zkAngles(0.0f, 0.0f, 0.0f));
 

@@ -25,7 +25,6 @@ constexpr float MIN_GRAVITY = 0.001f;
 constexpr float LOG_FLOOR = 0.05f;
 constexpr float LOG_RANGE = 0.95f;
 constexpr float LOG_ATTENUATION_DB = 3.0f;
-constexpr float FULL_TURN_DEGREES = 360.0f;
 constexpr float BEHIND_VIEWER = -1000.0f;
 constexpr int DEBUG_ARROW_SIZE = 5;
 constexpr int MAX_QUERY_MODELS = 4096;
@@ -185,9 +184,9 @@ zkVec3 wqUtils::RandomPointInBounds(const zkBounds& bounds) {
 }
 
 zkVec3 wqUtils::RandomDirection(float minLength, float maxLength) {
-    const float roll = gameLocal.RandomFraction() * FULL_TURN_DEGREES;
-    const float yaw = gameLocal.RandomFraction() * FULL_TURN_DEGREES;
-    const float pitch = gameLocal.RandomFraction() * FULL_TURN_DEGREES;
+    const float roll = gameLocal.RandomFraction() * zkMath::FULL_TURN_DEGREES;
+    const float yaw = gameLocal.RandomFraction() * zkMath::FULL_TURN_DEGREES;
+    const float pitch = gameLocal.RandomFraction() * zkMath::FULL_TURN_DEGREES;
     const float length = minLength + gameLocal.RandomFraction() * (maxLength - minLength);
     return zkAngles(pitch, yaw, roll).ToForward() * length;
 }

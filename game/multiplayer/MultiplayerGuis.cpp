@@ -29,7 +29,6 @@ constexpr int CHAT_LINE_LIFE_MS = 8000;
 constexpr int HUD_STANDINGS = 8;
 constexpr int SCORE_CLAMP = 100;
 constexpr int MS_PER_MINUTE = 60000;
-constexpr int SECONDS_PER_MINUTE = 60;
 constexpr int TENS = 10;
 constexpr int MAX_CLIENT_NUMBER = MP_MAX_CLIENTS;
 

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr float DEG_TO_RAD = 0.017453292f;
-constexpr float FULL_TURN_DEGREES = 360.0f;
 constexpr float FLT_EPSILON_SQR = 1.1920929e-07f;
 constexpr float DEFAULT_TRAIL_TIME = 0.5f;
 constexpr float COLOR_SCALE = 255.0f;
@@ -319,7 +318,7 @@ int zkParticleStage::PlaceTrail(particleInstance_t& instance, const zkVec3& orig
 
 void zkParticleStage::PlaceQuad(particleInstance_t& instance, const zkVec3& origin, float width, float height,
                                 zkDrawVert* verts) const {
-    float degrees = angle != 0.0f ? angle : FULL_TURN_DEGREES * instance.rng.NextFloat();
+    float degrees = angle != 0.0f ? angle : zkMath::FULL_TURN_DEGREES * instance.rng.NextFloat();
     const float turn = rotation.Integrate(instance.lifeFraction) * time;
     degrees += (instance.particleIndex & 1) != 0 ? turn : -turn;
     const float radians = degrees / 180.0f * zkMath::PI;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
 #include "game/anim/Anim.h"
@@ -27,8 +28,6 @@ constexpr int DEFENTITY_PREFIX_LENGTH = 9;
 constexpr const char* ANIM_KEY_PREFIX = "anim ";
 constexpr int ANIM_KEY_PREFIX_LENGTH = 5;
 constexpr int TICKER_SPAN_MS = 16;
-constexpr float DEGREES_PER_REVOLUTION = 360.0f;
-constexpr float SECONDS_PER_MINUTE = 60.0f;
 }  // namespace
 
 // --- the viewer console ---
@@ -278,7 +277,7 @@ void wqViewedModel::Restore(zkRestoreGame* savefile) {
 void wqViewedModel::Ticker() {
     zkAngles angles;
     physicsObj.GetAngles(angles);
-    const zkAngles speed(0.0f, rotationSpeed * DEGREES_PER_REVOLUTION / SECONDS_PER_MINUTE, 0.0f);
+    const zkAngles speed(0.0f, rotationSpeed * zkMath::FULL_TURN_DEGREES / SECONDS_PER_MINUTE, 0.0f);
     physicsObj.SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_NO_STOP, gameLocal.time, TICKER_SPAN_MS, angles, speed,
                                        zkAngles(0.0f, 0.0f, 0.0f));
     UpdateVisuals();

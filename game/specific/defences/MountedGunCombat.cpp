@@ -19,14 +19,12 @@
 
 namespace {
 
-constexpr float FULL_TURN_DEGREES = 360.0f;
-constexpr float HALF_TURN_DEGREES = 180.0f;
 // The flash light's shadow centre sits this far back along the barrel, as a share of its length.
 constexpr float FLASH_CENTRE_SHARE = -0.45f;
 
 float Wrap360(float degrees) {
-    degrees = std::fmod(degrees, FULL_TURN_DEGREES);
-    return degrees < 0.0f ? degrees + FULL_TURN_DEGREES : degrees;
+    degrees = std::fmod(degrees, zkMath::FULL_TURN_DEGREES);
+    return degrees < 0.0f ? degrees + zkMath::FULL_TURN_DEGREES : degrees;
 }
 
 bool IsSpiritOrPossessedPlayer(const zkEntity* ent) {
@@ -172,7 +170,7 @@ void wqMountedGun::TurnTowardsEnemy(float maxTurn, float accel) {
 
 void wqMountedGun::SetGunAngles(const zkAngles& angles) {
     const float pitch = Wrap360(angles.pitch);
-    const float hubPitch = -(pitch > HALF_TURN_DEGREES ? pitch - FULL_TURN_DEGREES : pitch);
+    const float hubPitch = -(pitch > zkMath::HALF_TURN_DEGREES ? pitch - zkMath::FULL_TURN_DEGREES : pitch);
     const float yaw = Wrap360(angles.yaw);
     hubAngles = zkAngles(hubPitch, yaw, 0.0f);
     if (hubAngles == lastAngles) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "game/actors/Actor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Utils.h"
@@ -19,7 +20,6 @@ const zkEventDef EV_Tracking_StartTracking("<startTracking>");
 const zkEventDef EV_Tracking_StopTracking("<stopTracking>");
 
 namespace {
-constexpr float FULL_TURN = 360.0f;
 
 zkVec3 InFrame(const zkVec3& v, const zkMat3& axis) { return axis[0] * v.x + axis[1] * v.y + axis[2] * v.z; }
 
@@ -257,7 +257,7 @@ void wqProjectileTracking::Think() {
 
 void wqProjectileTracking::AdvanceSpin() {
     spinAngle += spinStep;
-    if (spinAngle > FULL_TURN) {
+    if (spinAngle > zkMath::FULL_TURN_DEGREES) {
         spinAngle = 0.0f;
     }
 }

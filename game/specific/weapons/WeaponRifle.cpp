@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
@@ -22,7 +23,6 @@ const zkEventDef EV_wqWeaponRifle_SetViewAnglesSensitivity("setViewAnglesSensiti
 constexpr float HALF = 0.5f;
 // The model's materials fade it back in from the moment of scoping out, given as a negative time.
 constexpr int SHADER_PARM_SCOPE_TIME = 7;
-constexpr float FULL_TURN = 360.0f;
 }  // namespace
 
 ZK_CLASS_DECLARATION(wqWeaponZoomable, wqWeaponRifle)
@@ -215,9 +215,9 @@ void wqWeaponRifle::UpdateHudAmmo() {
     const float span = most - least;
     const float fov = span != 0.0f ? 1.0f - (static_cast<float>(zoomFov) - least) * OVERLAY_FOV_SPAN / span : 1.0f;
     zoomOverlay->SetStateFloat("fov", std::clamp(fov, OVERLAY_FOV_LEAST, 1.0f));
-    float yaw = std::fmod(GetPhysics()->GetAxis()[0].ToYaw(), FULL_TURN);
+    float yaw = std::fmod(GetPhysics()->GetAxis()[0].ToYaw(), zkMath::FULL_TURN_DEGREES);
     if (yaw < 0.0f) {
-        yaw += FULL_TURN;
+        yaw += zkMath::FULL_TURN_DEGREES;
     }
     zoomOverlay->SetStateFloat("yaw", yaw);
     zoomOverlay->StateChanged(gameLocal.time);
