@@ -281,16 +281,18 @@ void wqSecurityEye::Event_Notify(zkEntity* intruder) {
     BecomeActive(THINK_TICKER);
 }
 
+// A rate is a speed: the legs' ends give the direction, so a negative rate turns as fast as its size says (a
+// negative duration would end every leg at once and flip the eye between its limits each frame).
 void wqSecurityEye::RotateTo(const zkAngles& angles) {
     const float now = static_cast<float>(gameLocal.time);
     if (rotationRates.yaw != 0.0f) {
         const float current = yawInterp.ValueAt(now);
-        const int duration = SecondsToMs(std::fabs(current - angles.yaw) / rotationRates.yaw);
+        const int duration = SecondsToMs(std::fabs(current - angles.yaw) / std::fabs(rotationRates.yaw));
         yawInterp.Init(now, static_cast<float>(duration), current, angles.yaw);
     }
     if (rotationRates.pitch != 0.0f) {
         const float current = pitchInterp.ValueAt(now);
-        const int duration = SecondsToMs(std::fabs(current - angles.pitch) / rotationRates.pitch);
+        const int duration = SecondsToMs(std::fabs(current - angles.pitch) / std::fabs(rotationRates.pitch));
         pitchInterp.Init(now, static_cast<float>(duration), current, angles.pitch);
     }
 }

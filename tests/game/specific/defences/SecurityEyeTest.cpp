@@ -122,6 +122,33 @@ TEST_F(SecurityEyes, SweepYawAndPitchInTheirOwnLegs) {
     EXPECT_TRUE(eye->GetPhysics()->GetAxis()[0].Compare(expected[0], 1e-3f)) << "the view follows the angles";
 }
 
+// A rate's sign does not turn the eye the other way nor make its legs instant: the eye sweeps at the rate's size,
+// each leg ending where its limit is, and holds a leg for the whole of it instead of flipping every frame.
+TEST_F(SecurityEyes, SweepAtTheSizeOfANegativeRate) {
+    const struct {
+        const char* yawRate;
+        const char* pitchRate;
+    } cases[] = {{"-30", "-10"}, {"-30", "10"}, {"30", "-10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("yawRate ") + c.yawRate + ", pitchRate " + c.pitchRate);
+        StartHall();
+        wqSecurityEye* eye = EyeOf(Base({{"minYaw", "-45"}, {"maxYaw", "45"}, {"yawRate", c.yawRate},
+                                         {"minPitch", "-10"}, {"maxPitch", "10"}, {"pitchRate", c.pitchRate}}));
+        ASSERT_NE(eye, nullptr);
+        RunFrames(1);
+        const int start = gameLocal.time;
+        EXPECT_NEAR(eye->AnglesAt(start + 750).yaw, -22.5f, 0.1f) << "45 degrees at 30 a second: 1.5 s";
+        EXPECT_NEAR(eye->AnglesAt(start + 500).pitch, -5.0f, 0.1f) << "10 degrees at 10 a second: 1 s";
+        RunFrames(10);
+        EXPECT_FLOAT_EQ(Heading(eye).yaw, -45.0f) << "the yaw leg flipped before it ended";
+        EXPECT_FLOAT_EQ(Heading(eye).pitch, -10.0f) << "the pitch leg flipped before it ended";
+        EXPECT_LT(eye->AnglesAt(gameLocal.time).yaw, -1.0f) << "the eye did not turn toward its minimum";
+        EXPECT_GT(eye->AnglesAt(gameLocal.time).yaw, -45.0f) << "the eye jumped to its minimum";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(SecurityEyes, VisitPathNodesInReverseKeyOrderAtTheScanRate) {
     const struct {
         const char* rate;
