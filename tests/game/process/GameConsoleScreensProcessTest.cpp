@@ -1,12 +1,14 @@
 // The consoles map's countdown, jukebox, alarm and plain console, each on the
-// console model with a screen facing south, used by a player whose input is a
+// console model with a screen facing south, and the demo hall's countdown and
+// jukebox on it by the west wall, facing east, used by a player whose input is a
 // command demo: he walks up to each, looks at its buttons and presses attack,
 // and what the screen shows (its GUI's state) changes as the console answers.
 // Counted in game tics, never by the clock.
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,7 @@ using gametours::PressGuiPoint;
 using gametours::Schedule;
 using gametours::StartsBetween;
 using gametours::TIC_MS;
+using tour::EntityState;
 
 using guiPoint_t = std::pair<int, int>;
 
@@ -46,29 +49,41 @@ const guiPoint_t JUKEBOX_PLAY = {250, 370};
 const guiPoint_t JUKEBOX_NEXT = {410, 370};
 const guiPoint_t JUKEBOX_STOP = {550, 370};
 // Where the player stands once he has walked into a console: against its case (8 units deep), his box 16 units to a
-// side of his origin.
-constexpr float STAND_SOUTH = 8.0f + 16.0f;
+// side of his origin, in front of its screen.
+constexpr float STAND_OFF = 8.0f + 16.0f;
+// Where he starts his walk up to it, straight in front of its screen.
+constexpr float WALK_FROM = 110.0f;
 
 // The consoles map places the animation-driven carrier with no passenger: it removes itself, as it says.
 const char* const ANIM_DRIVEN_REMOVED = "func_anim_driven existed for a second w/out a passenger";
 
-// A visit to one console of the consoles map: the player's input and the commands beside it.
+// A visit to one console of a map: the player's input and the commands beside it.
 struct Visit {
+    std::string map;
     Schedule schedule;
     tour::Input input;
     guiPoint_t lookedAt = AHEAD;
+    float standX = 0.0f;
     float standY = 0.0f;
 
-    // Puts the player 110 units south of the console, facing north, and walks him into it.
-    explicit Visit(const std::string& console) {
-        std::istringstream origin(datasetvalues::MapValue("consoles", console, "origin"));
-        float x = 0.0f, y = 0.0f;
-        origin >> x >> y;
-        schedule.At(2, "setviewpos " + std::to_string(x) + " " + std::to_string(y - 110.0f) + " 70 90\n");
+    // Puts the player 110 units in front of the console's screen (which faces the console's "angle"), facing it, and
+    // walks him into it.
+    Visit(const std::string& mapName, const std::string& console) : map(mapName) {
+        const datasetvalues::mapPoint_t origin = datasetvalues::MapOrigin(map, console);
+        const std::string angle = datasetvalues::MapValue(map, console, "angle");
+        const float facing = angle.empty() ? 0.0f : std::stof(angle);
+        const float radians = facing * 3.14159265f / 180.0f;
+        const float dx = std::cos(radians);
+        const float dy = std::sin(radians);
+        schedule.At(2, "setviewpos " + std::to_string(origin.x + dx * WALK_FROM) + " " +
+                           std::to_string(origin.y + dy * WALK_FROM) + " 70 " + std::to_string(facing + 180.0f) +
+                           "\n");
         input.Look(true).Hold(5).Move(127).Hold(60).Stop().Hold(10);
-        standY = y - STAND_SOUTH;
+        standX = origin.x + dx * STAND_OFF;
+        standY = origin.y + dy * STAND_OFF;
         Checkpoint("at_console");
     }
+    explicit Visit(const std::string& console) : Visit("consoles", console) {}
 
     // Turns the view to the GUI's point, presses attack there and lets go.
     Visit& Press(guiPoint_t point) {
@@ -88,36 +103,54 @@ struct Visit {
     tour::Result Play(const std::vector<std::string>& settings = {}) const {
         std::vector<std::string> words = tour::ScriptedSettings();
         words.insert(words.end(), settings.begin(), settings.end());
-        return tour::Play("consoles", words, input, schedule.Commands(), 300);
+        return tour::Play(map, words, input, schedule.Commands(), 300);
     }
 };
 
 // The run went through and the player stood against the console's case when he used it.
 void ExpectPlayed(const tour::Result& played, const Visit& visit) {
     ASSERT_TRUE(processoutput::EndedCleanly(played.run));
-    EXPECT_EQ(tour::Problems(played.run.output, {ANIM_DRIVEN_REMOVED}), "");
-    EXPECT_NEAR(At(played.checkpoints, "at_console", "player1").y, visit.standY, 1.0f)
-        << "the player did not walk up to the console";
+    const std::vector<std::string> harmless =
+        visit.map == "demo" ? gametours::DEMO_ALLOWED_WARNINGS : std::vector<std::string>{ANIM_DRIVEN_REMOVED};
+    EXPECT_EQ(tour::Problems(played.run.output, harmless), "");
+    const EntityState& player = At(played.checkpoints, "at_console", "player1");
+    EXPECT_NEAR(player.x, visit.standX, 1.0f) << "the player did not walk up to the console";
+    EXPECT_NEAR(player.y, visit.standY, 1.0f) << "the player did not walk up to the console";
 }
 
 // The countdown's number, written in octal digits.
 int Octal(const std::string& text) { return text.empty() ? -1 : std::stoi(text, nullptr, 8); }
 
+// A console on the generated model with a screen, on a map: the entity's name and the GUI its screen shows.
+struct screenConsole_t {
+    const char* map;
+    const char* console;
+    const char* gui;
+};
+
+void PrintTo(const screenConsole_t& console, std::ostream* os) { *os << console.map << " " << console.console; }
+
+std::string MapName(const testing::TestParamInfo<screenConsole_t>& info) { return info.param.map; }
+
+class GameProcessConsoleScreenCountdown : public testing::TestWithParam<screenConsole_t> {};
+class GameProcessConsoleScreenJukebox : public testing::TestWithParam<screenConsole_t> {};
+
 // The countdown shows its full count and "STOPPED" until "START" is pressed; then it counts, its number and its bar
 // going down, and at the end of its ten seconds it shows 0 and has stopped.
-TEST(GameProcessConsoleScreens, TheConsolesMapsCountdownShowsItsCountGoingDownOnceStartedOnItsScreen) {
+TEST_P(GameProcessConsoleScreenCountdown, ShowsItsCountGoingDownOnceStartedOnItsScreen) {
+    const screenConsole_t& console = GetParam();
     const int countStart = datasetvalues::DefInt("consoles.def", "console_countdown", "countStart");
     ASSERT_GT(countStart, 0);
-    Visit visit("console_countdown");
+    Visit visit(console.map, console.console);
     visit.Press(MIDDLE_BUTTON).Wait(2).Checkpoint("started").Wait(160).Checkpoint("running");
     visit.Wait(countStart * 1000 / TIC_MS).Checkpoint("ended");
     const tour::Result played = visit.Play();
     ExpectPlayed(played, visit);
     const Checkpoints& c = played.checkpoints;
     const auto shown = [&](const std::string& label, const std::string& key) {
-        return GuiValue(c, label, "console_countdown", key);
+        return GuiValue(c, label, console.console, key);
     };
-    EXPECT_EQ(shown("at_console", "name"), "guis/consoles/countdown.gui");
+    EXPECT_EQ(shown("at_console", "name"), console.gui);
     EXPECT_EQ(Octal(shown("at_console", "countdown")), countStart);
     EXPECT_NE(shown("at_console", "counting"), "1") << "the countdown counted before START";
     EXPECT_EQ(shown("started", "counting"), "1") << "START did not start the count";
@@ -131,13 +164,19 @@ TEST(GameProcessConsoleScreens, TheConsolesMapsCountdownShowsItsCountGoingDownOn
     EXPECT_EQ(shown("ended", "counting"), "0") << "the countdown did not stop at its end";
 }
 
+INSTANTIATE_TEST_SUITE_P(GameProcessConsoleScreens, GameProcessConsoleScreenCountdown,
+                         testing::Values(screenConsole_t{"consoles", "console_countdown", "guis/consoles/countdown.gui"},
+                                         screenConsole_t{"demo", "hall_countdown", "guis/demo_countdown.gui"}),
+                         MapName);
+
 // The jukebox shows track 1 and "STOPPED"; "NEXT" selects track 2, and again stays on the last; "PREV" goes back to
 // 1; "PLAY" plays the selected track's song and shows "PLAYING"; "STOP" shows "STOPPED" again.
-TEST(GameProcessConsoleScreens, TheConsolesMapsJukeboxShowsTheTrackItStepsToAndWhetherItPlaysOnItsScreen) {
-    ASSERT_EQ(datasetvalues::MapValue("consoles", "console_jukebox", "numtracks"), "2");
-    const std::string song1 = datasetvalues::MapValue("consoles", "console_jukebox", "snd_song1");
+TEST_P(GameProcessConsoleScreenJukebox, ShowsTheTrackItStepsToAndWhetherItPlaysOnItsScreen) {
+    const screenConsole_t& console = GetParam();
+    ASSERT_EQ(datasetvalues::MapValue(console.map, console.console, "numtracks"), "2");
+    const std::string song1 = datasetvalues::MapValue(console.map, console.console, "snd_song1");
     ASSERT_FALSE(song1.empty());
-    Visit visit("console_jukebox");
+    Visit visit(console.map, console.console);
     visit.Press(JUKEBOX_NEXT).Checkpoint("next").Press(JUKEBOX_NEXT).Checkpoint("next_again");
     visit.Press(JUKEBOX_PREV).Checkpoint("prev").Press(JUKEBOX_PLAY).Wait(10).Checkpoint("playing");
     visit.Press(JUKEBOX_STOP).Checkpoint("stopped");
@@ -145,20 +184,25 @@ TEST(GameProcessConsoleScreens, TheConsolesMapsJukeboxShowsTheTrackItStepsToAndW
     ExpectPlayed(played, visit);
     const Checkpoints& c = played.checkpoints;
     const auto shown = [&](const std::string& label, const std::string& key) {
-        return GuiValue(c, label, "console_jukebox", key);
+        return GuiValue(c, label, console.console, key);
     };
-    EXPECT_EQ(shown("at_console", "name"), "guis/consoles/jukebox.gui");
-    EXPECT_EQ(GuiInt(c, "at_console", "console_jukebox", "track"), 1);
+    EXPECT_EQ(shown("at_console", "name"), console.gui);
+    EXPECT_EQ(GuiInt(c, "at_console", console.console, "track"), 1);
     EXPECT_NE(shown("at_console", "playing"), "1");
-    EXPECT_EQ(GuiInt(c, "next", "console_jukebox", "track"), 2) << "NEXT did not step to track 2";
-    EXPECT_EQ(GuiInt(c, "next_again", "console_jukebox", "track"), 2) << "NEXT went past the last track";
-    EXPECT_EQ(GuiInt(c, "prev", "console_jukebox", "track"), 1) << "PREV did not step back to track 1";
+    EXPECT_EQ(GuiInt(c, "next", console.console, "track"), 2) << "NEXT did not step to track 2";
+    EXPECT_EQ(GuiInt(c, "next_again", console.console, "track"), 2) << "NEXT went past the last track";
+    EXPECT_EQ(GuiInt(c, "prev", console.console, "track"), 1) << "PREV did not step back to track 1";
     EXPECT_EQ(StartsBetween(played.played, "at_console", "prev", song1), 0) << "a song played before PLAY";
     EXPECT_EQ(StartsBetween(played.played, "prev", "playing", song1), 1) << "PLAY did not play track 1's song";
     EXPECT_EQ(shown("playing", "playing"), "1");
     EXPECT_EQ(shown("stopped", "playing"), "0") << "STOP still shows the jukebox playing";
-    EXPECT_EQ(GuiInt(c, "stopped", "console_jukebox", "track"), 1);
+    EXPECT_EQ(GuiInt(c, "stopped", console.console, "track"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(GameProcessConsoleScreens, GameProcessConsoleScreenJukebox,
+                         testing::Values(screenConsole_t{"consoles", "console_jukebox", "guis/consoles/jukebox.gui"},
+                                         screenConsole_t{"demo", "hall_jukebox", "guis/consoles/jukebox.gui"}),
+                         MapName);
 
 // The alarm shows "ALARM OFF" until its switch is pressed, then "ALARM ON", and pressed again "ALARM OFF".
 TEST(GameProcessConsoleScreens, TheConsolesMapsAlarmShowsWhichWayItsSwitchSetItOnItsScreen) {
