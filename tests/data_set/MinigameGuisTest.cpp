@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "framework/input/KeyNumbers.h"
+#include "renderer/RenderSystemLocal.h"
+#include "renderer/font/FontFiles.h"
 #include "sys/events/SysEvent.h"
 #include "tests/data_set/DataSetFixture.h"
 #include "tests/data_set/GuiWindows.h"
+#include "tests/support/TextPatterns.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
@@ -136,6 +139,34 @@ TEST_F(DataSetMinigameGuis, TheTableAndCabinetButtonsSendTheirWordsOnlyWhileTheC
         gui->SetStateBool(c.offered, true);
         gui->StateChanged(0, true);
         EXPECT_NE(ClickOn(gui, c.button).find(c.words), std::string::npos) << c.gui << " " << c.button;
+    }
+}
+
+// Every label the game screens write reads from where the player stands at the console: each of its marks stands at
+// least a third as tall as a capital, so none is a lone thin stroke (a minus sign is one row of the font's seven,
+// about a pixel there) that leaves a button looking like its neighbour.
+TEST_F(DataSetMinigameGuis, EveryLabelOfTheGameScreensIsMadeOfMarksTallEnoughToRead) {
+    registeredFont_t font{};
+    ASSERT_TRUE(renderSystemLocal.RegisterFont("fonts/english", font));
+    const fontPointSize_t& size = font.sizes[2];
+    const float capital = size.glyphs[static_cast<int>('A')].height;
+    ASSERT_GT(capital, 0.0f);
+    for (const char* path : {SLOTS_GUI, "guis/minigames/blackjack.gui", "guis/minigames/poker.gui"}) {
+        const std::string text = TestHost().fileSystem.Contents(path);
+        int labels = 0;
+        for (const textpattern::groups_t& label : textpattern::FindAll(text, R"re(\btext\s+"([^"]*)")re")) {
+            if (label[1].rfind("gui::", 0) == 0) {
+                continue;  // the console's state, not a label
+            }
+            labels++;
+            for (const char c : label[1]) {
+                if (c != ' ') {
+                    EXPECT_GE(size.glyphs[static_cast<unsigned char>(c)].height * 3.0f, capital)
+                        << path << ": '" << c << "' of \"" << label[1] << "\" is too thin to read";
+                }
+            }
+        }
+        EXPECT_GT(labels, 0) << path;
     }
 }
 

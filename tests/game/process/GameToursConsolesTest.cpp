@@ -37,7 +37,7 @@ constexpr float CONSOLE_SCREEN_HEIGHT = consolescreens::SCREEN_HEIGHT;
 constexpr float AT_CONSOLE_Y = 1440.0f - 8.0f - 16.0f;
 constexpr float EYE_Z = 68.0f;
 constexpr int SLOTS_START_CREDITS = 20;
-// The stake once "BET +" has raised it from 1.
+// The stake once "BET UP" has raised it from 1.
 constexpr int SLOTS_BET = 2;
 
 std::pair<float, float> TurnToGuiPoint(int guiX, int guiY) {
@@ -168,7 +168,7 @@ constexpr int TABLE_START_CREDITS = 20;
 // The blackjack table's result for a natural 21, and what it pays per credit staked.
 constexpr int BLACKJACK_RESULT = 4;
 constexpr int NATURAL_PAYS = 2;
-// The blackjack stake once "BET +" has raised it from 1.
+// The blackjack stake once "BET UP" has raised it from 1.
 constexpr int BLACKJACK_BET = 2;
 
 // The blackjack round: the stake raised from 1 to 2 by its button and nothing taken yet; two cards each dealt,
@@ -183,9 +183,9 @@ void ExpectBlackjackRound(const Checkpoints& c) {
     EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "Player1_Visible"), 0) << "cards were dealt early";
     EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "currentbet"), 1);
     EXPECT_EQ(GuiInt(c, "blackjack_bet_raised", bj, "currentbet"), BLACKJACK_BET)
-        << "the blackjack table's BET + did not raise the stake";
+        << "the blackjack table's BET UP did not raise the stake";
     EXPECT_EQ(GuiInt(c, "blackjack_bet_raised", bj, "credits"), TABLE_START_CREDITS) << "a stake taken before the deal";
-    EXPECT_EQ(GuiInt(c, "blackjack_bet_raised", bj, "Player1_Visible"), 0) << "BET + dealt the cards";
+    EXPECT_EQ(GuiInt(c, "blackjack_bet_raised", bj, "Player1_Visible"), 0) << "BET UP dealt the cards";
     EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "currentbet"), BLACKJACK_BET) << "the hand is not staked by the bet";
     EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcanincbet"), 0) << "the stake can change during the hand";
     const auto dealt = ShownCards(c, "blackjack_dealt", bj, "Player");
@@ -251,7 +251,7 @@ void ExpectPokerRound(const Checkpoints& c) {
     EXPECT_EQ(GuiInt(c, "at_poker", pk, "credits"), TABLE_START_CREDITS);
     EXPECT_EQ(GuiInt(c, "at_poker", pk, "Player1_Visible"), 0) << "cards were dealt early";
     EXPECT_EQ(GuiInt(c, "at_poker", pk, "currentbet"), 1);
-    EXPECT_EQ(GuiInt(c, "poker_bet_raised", pk, "currentbet"), POKER_BET) << "BET + did not raise the stake";
+    EXPECT_EQ(GuiInt(c, "poker_bet_raised", pk, "currentbet"), POKER_BET) << "BET UP did not raise the stake";
     EXPECT_EQ(GuiInt(c, "poker_bet_raised", pk, "credits"), TABLE_START_CREDITS) << "a stake taken before the deal";
     const auto dealt = ShownCards(c, "poker_dealt", pk, "Player");
     ASSERT_EQ(dealt.size(), 5u) << "DEAL did not deal five cards";
@@ -451,7 +451,7 @@ void ExpectGamesHeard(const Checkpoints& c, const std::string& played) {
     const int blackjackWon = GuiInt(c, "blackjack_stayed", "console_blackjack", "creditswon");
     const auto blackjack = [](const std::string& key) { return SoundOf("props_game.def", "console_blackjack", key); };
     EXPECT_EQ(StartsBetween(played, "at_blackjack", "blackjack_bet_raised", blackjack("snd_betchange")), 1)
-        << "the blackjack table's BET + was not heard";
+        << "the blackjack table's BET UP was not heard";
     EXPECT_EQ(StartsBetween(played, "at_blackjack", "blackjack_stayed", blackjack("snd_win")), blackjackWon > 0 ? 1 : 0)
         << "blackjack won " << blackjackWon;
     EXPECT_EQ(StartsBetween(played, "at_blackjack", "blackjack_stayed", blackjack("snd_lose")),
@@ -462,13 +462,13 @@ void ExpectGamesHeard(const Checkpoints& c, const std::string& played) {
     const int pokerPaid = GuiInt(c, "poker_drawn", "console_poker", "creditswon") / std::max(pokerBet, 1);
     const auto poker = [](const std::string& key) { return SoundOf("props_game.def", "console_poker", key); };
     EXPECT_EQ(StartsBetween(played, "at_poker", "poker_bet_raised", poker("snd_betchange")), 1)
-        << "the poker's BET + was not heard";
+        << "the poker's BET UP was not heard";
     const std::string pokerSound = poker(pokerPaid > 10 ? "snd_winbig" : (pokerPaid >= 1 ? "snd_win" : "snd_lose"));
     EXPECT_EQ(StartsBetween(played, "poker_kept", "poker_drawn", pokerSound), 1) << "the poker hand paid " << pokerPaid;
     EXPECT_EQ(StartsBetween(played, "at_poker", "poker_kept", pokerSound), 0) << "the poker hand was paid on the deal";
 
     const auto slots = [](const std::string& key) { return SoundOf("minigames.def", "console_slots_demo", key); };
-    EXPECT_EQ(StartsBetween(played, "at_slots", "bet_raised", slots("snd_betchange")), 1) << "BET + was not heard";
+    EXPECT_EQ(StartsBetween(played, "at_slots", "bet_raised", slots("snd_betchange")), 1) << "BET UP was not heard";
     EXPECT_EQ(StartsBetween(played, "bet_raised", "spun", slots("snd_spin")), 1) << "SPIN was not heard";
     EXPECT_EQ(StartsBetween(played, "spun", "settled", slots("snd_stop")), 3) << "a reel stopped unheard";
     const int perCredit = GuiInt(c, "settled", "console_slots_demo", "creditswon") / SLOTS_BET;
@@ -615,7 +615,7 @@ Tour ConsolesTour() {
     PressGuiPoint(t.input, key2, key3);
     PressGuiPoint(t.input, key3, key1);
     t.schedule.Checkpoint(t.input.Tics(), "typed_231");
-    // At the blackjack table: "BET +" raises the stake to 2, "DEAL" deals two cards each, "STAY" lets the house
+    // At the blackjack table: "BET UP" raises the stake to 2, "DEAL" deals two cards each, "STAY" lets the house
     // play and decides the game.
     WalkUpToConsole(t, 512.0f);
     t.schedule.Checkpoint(t.input.Tics() - 2, "at_blackjack");
@@ -628,7 +628,7 @@ Tour ConsolesTour() {
     t.schedule.Checkpoint(t.input.Tics(), "blackjack_dealt");
     PressGuiPoint(t.input, leftButton, rightButton);
     t.schedule.Checkpoint(t.input.Tics(), "blackjack_stayed");
-    // At video poker: "BET +" raises the stake to 2; "DEAL" deals five cards, all marked to be replaced; the first
+    // At video poker: "BET UP" raises the stake to 2; "DEAL" deals five cards, all marked to be replaced; the first
     // two are kept by a press on each, and "DRAW" replaces the other three and pays the hand.
     WalkUpToConsole(t, 672.0f);
     t.schedule.Checkpoint(t.input.Tics() - 2, "at_poker");
@@ -673,7 +673,7 @@ Tour ConsolesTour() {
     t.schedule.Checkpoint(t.input.Tics(), "viewer_next_model");
     PressGuiPoint(t.input, nextModel, turn);
     t.schedule.Checkpoint(t.input.Tics(), "viewer_turning");
-    // Then up to the slot machine: a click on "BET +" raises the stake to 2, one on "SPIN" spins the reels, and the
+    // Then up to the slot machine: a click on "BET UP" raises the stake to 2, one on "SPIN" spins the reels, and the
     // round plays to its end by itself.
     WalkUpToConsole(t, 1312.0f);
     t.schedule.Checkpoint(t.input.Tics() - 2, "at_slots");
@@ -749,7 +749,7 @@ Tour ConsolesTour() {
         EXPECT_NEAR(At(c, "at_slots", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the slots";
         EXPECT_EQ(GuiInt(c, "at_slots", "console_slots_demo", "credits"), SLOTS_START_CREDITS);
         EXPECT_EQ(GuiInt(c, "at_slots", "console_slots_demo", "currentbet"), 1);
-        EXPECT_EQ(GuiInt(c, "bet_raised", "console_slots_demo", "currentbet"), SLOTS_BET) << "BET + did not raise the stake";
+        EXPECT_EQ(GuiInt(c, "bet_raised", "console_slots_demo", "currentbet"), SLOTS_BET) << "BET UP did not raise the stake";
         EXPECT_EQ(GuiInt(c, "bet_raised", "console_slots_demo", "bcanspin"), 1);
         EXPECT_EQ(GuiInt(c, "spun", "console_slots_demo", "bcanspin"), 0) << "SPIN did not set the reels turning";
         EXPECT_EQ(GuiInt(c, "spinning", "console_slots_demo", "result"), 0) << "the round ended at once";
