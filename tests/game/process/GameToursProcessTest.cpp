@@ -1090,18 +1090,27 @@ int Carried(const EntityState& player, const std::string& ammo) {
     return carried == player.ammo.end() ? 0 : carried->second;
 }
 
-// Whether the pickup's definition gives ammunition.
-bool GivesAmmo(const datasetvalues::keys_t& pickup) {
-    return std::any_of(pickup.begin(), pickup.end(),
-                       [](const auto& key) { return key.first.rfind("inv_ammo_", 0) == 0; });
+// Whether every kind of ammunition the pickup gives is at the player's maximum, so it can give him none of it.
+bool AmmoAllFull(const datasetvalues::keys_t& pickup, const datasetvalues::keys_t& player, const EntityState& carrier) {
+    for (const auto& [key, value] : pickup) {
+        if (key.rfind("inv_ammo_", 0) == 0) {
+            const std::string ammo = key.substr(4);
+            const auto max = player.find("max_" + ammo);
+            if (max == player.end() || Carried(carrier, ammo) < std::stoi(max->second)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // Each weapon the arena places was taken as the player stepped onto it, and gave him the ammunition its definition
-// gives, of each kind; but for a weapon he has from the start that gives no ammunition (the spirit bow): that one
-// gives him nothing and stays where it lies.
+// gives, of each kind; but a weapon he has from the start (the spirit bow) gives him only its ammunition, up to his
+// maximum: with none of it to give, it gives him nothing and stays where it lies.
 void ExpectWeaponsTaken(const Checkpoints& c) {
     const std::map<std::string, datasetvalues::keys_t> definitions = datasetvalues::Definitions();
-    const std::string startingWeapons = "," + definitions.at("player_vider").at("weapon") + ",";
+    const datasetvalues::keys_t& player = definitions.at("player_vider");
+    const std::string startingWeapons = "," + player.at("weapon") + ",";
     std::string before = "rifle_fired";
     const std::vector<Placed> weapons = MapPlaced("arena", "weapon_");
     EXPECT_FALSE(weapons.empty()) << "the arena places no weapon";
@@ -1112,16 +1121,27 @@ void ExpectWeaponsTaken(const Checkpoints& c) {
         const auto given = pickup.find("inv_weapon");
         const bool hisAlready =
             given != pickup.end() && startingWeapons.find("," + given->second + ",") != std::string::npos;
-        if (hisAlready && !GivesAmmo(pickup)) {
+        if (hisAlready && AmmoAllFull(pickup, player, At(c, before, "player1"))) {
             EXPECT_FALSE(At(c, taken, weapon.name).hidden) << "the player took " << weapon.name << ", his already";
+            for (const auto& [key, value] : pickup) {
+                if (key.rfind("inv_ammo_", 0) == 0) {
+                    EXPECT_EQ(Carried(At(c, taken, "player1"), key.substr(4)),
+                              Carried(At(c, before, "player1"), key.substr(4)))
+                        << "the " << weapon.name << " pickup, his already, gave him " << key.substr(4)
+                        << " past his maximum";
+                }
+            }
             continue;
         }
         EXPECT_TRUE(At(c, taken, weapon.name).hidden) << "the player did not take " << weapon.name;
         for (const auto& [key, value] : pickup) {
             if (key.rfind("inv_ammo_", 0) == 0) {
                 const std::string ammo = key.substr(4);
-                EXPECT_EQ(Carried(At(c, taken, "player1"), ammo),
-                          Carried(At(c, before, "player1"), ammo) + std::stoi(value))
+                int expected = Carried(At(c, before, "player1"), ammo) + std::stoi(value);
+                if (hisAlready) {
+                    expected = std::min(expected, std::stoi(player.at("max_" + ammo)));
+                }
+                EXPECT_EQ(Carried(At(c, taken, "player1"), ammo), expected)
                     << "the " << weapon.name << " pickup gave other than its " << ammo;
             }
         }

@@ -15,7 +15,9 @@
 // is held before such a monster too: its mark shows on the monster and is
 // gone once let go. The rifle he starts with is fired at two such monsters,
 // one behind the other: its shot passes through the first into the second.
-// The bow's arrow stays stuck in the monster it hits until its time is up.
+// The bow's arrow stays stuck in the monster it hits until its time is up. The
+// bow's pickup gives back the spirit power the arrows spent to a player who
+// returns to his body standing on it.
 
 #include <gtest/gtest.h>
 
@@ -197,7 +199,8 @@ private:
     int now = 0;
 };
 
-std::string Schedule(const Weapon& weapon) {
+// The commands of a weapon's run up to the checkpoint after its shots have hit.
+Commands UpToTheHit(const Weapon& weapon) {
     const Place pickup = PickupPlace(weapon.pickup);
     Commands commands;
     commands.At(5, "setviewpos " + std::to_string(pickup.x) + " " + std::to_string(pickup.y) + " 70 90\n")
@@ -207,9 +210,12 @@ std::string Schedule(const Weapon& weapon) {
         .At(SELECT_TIC + 40, std::string(FIRING_PLACE) + TARGET_SPAWN)
         .Checkpoint(FIRE_TIC - 5, "aimed")
         .At(BURST_TIC, std::string("echo checkpoint burst\nentityState ") + EFFECTS + "\n")
-        .Checkpoint(FIRE_TIC + HIT_FRAMES, "hit")
-        .At(FIRE_TIC + HIT_FRAMES + 5, "echo weapons: done\nquit\n");
-    return commands.text;
+        .Checkpoint(FIRE_TIC + HIT_FRAMES, "hit");
+    return commands;
+}
+
+std::string Schedule(const Weapon& weapon) {
+    return UpToTheHit(weapon).At(FIRE_TIC + HIT_FRAMES + 5, "echo weapons: done\nquit\n").text;
 }
 
 const EntityState* Find(const tour::Checkpoints& c, const std::string& label, const std::string& name) {
@@ -457,6 +463,57 @@ TEST(GameWeaponsSpiritArrow, TheArrowStaysStuckInTheMonsterItHitsUntilItsTimeIsU
     EXPECT_NEAR(later[0].z - monsterLater->z, stuck[0].z - monster->z, 0.5f) << "the arrow fell";
     EXPECT_TRUE(Arrows(c, "gone").empty()) << "the arrow outlived its time\n" << Tail(result.played);
     EXPECT_EQ(before->health - monsterAtTheEnd->health, data.damage) << "the stuck arrow hurt more than once";
+}
+
+// ---- the spirit bow's pickup ----
+
+// Tics after the arrows have hit at which the player returns to his body, and those it is given to take him back.
+constexpr int RETURN_TIC = FIRE_TIC + HIT_FRAMES + 20;
+constexpr int BACK_TICS = 40;
+
+// The bow is the player's from the start, so its pickup gives him the spirit power it carries: with full power he
+// leaves it lying where his body stands; once his arrows have spent some, back in his body on it he takes it, and
+// his power comes back by what it gives, up to his maximum.
+TEST(GameWeaponsSpiritBowPickup, BackInHisBodyOnTheBowPickupThePlayerRegainsTheSpiritPowerHisArrowsSpent) {
+    const auto found = std::find_if(std::begin(WEAPONS), std::end(WEAPONS),
+                                    [](const Weapon& weapon) { return weapon.spiritWeapon; });
+    ASSERT_NE(found, std::end(WEAPONS));
+    const Weapon& bow = *found;
+    const std::map<std::string, Definition> defs = Definitions();
+    ASSERT_EQ(defs.count(bow.pickup), 1u) << bow.pickup;
+    const Definition& pickup = defs.at(bow.pickup);
+    const FireData data = FireDataOf(bow.slot, false);
+    const std::string ammoKey = "inv_" + data.ammoType;
+    ASSERT_EQ(pickup.count(ammoKey), 1u) << bow.pickup << " gives no " << data.ammoType;
+    const int gives = std::stoi(pickup.at(ammoKey));
+    const int most = std::stoi(defs.at("player_vider").at("max_" + data.ammoType));
+
+    tour::Input input = Using(bow);
+    input.Hold(RETURN_TIC - input.Tics()).Impulse(wqPlayer::IMPULSE_SPIRIT_WALK).Hold(BACK_TICS + 10);
+    const std::string listing = std::string("entityState player1\nentityState ") + bow.pickup + "\n";
+    Commands commands = UpToTheHit(bow);
+    commands.At(RETURN_TIC - 2, "echo checkpoint spent\n" + listing)
+        .At(RETURN_TIC + BACK_TICS, "echo checkpoint back\n" + listing)
+        .At(RETURN_TIC + BACK_TICS + 5, "echo weapons: done\nquit\n");
+    const tour::Result result = tour::Play("arena", tour::ScriptedSettings(), input, commands.text, RUN_TIMEOUT_SECONDS);
+    ASSERT_TRUE(processoutput::EndedCleanly(result.run));
+    ASSERT_NE(result.played.find("weapons: done"), std::string::npos) << Tail(result.run.output);
+    EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
+
+    const tour::Checkpoints& c = result.checkpoints;
+    const EntityState* full = Find(c, "taken", "player1");
+    const EntityState* spent = Find(c, "spent", "player1");
+    const EntityState* lying = Find(c, "spent", bow.pickup);
+    const EntityState* back = Find(c, "back", "player1");
+    const EntityState* taken = Find(c, "back", bow.pickup);
+    ASSERT_TRUE(full && spent && lying && back && taken) << Tail(result.played);
+    EXPECT_EQ(Ammo(*full, data.ammoType), most) << "the player does not start with all his spirit power";
+    EXPECT_FALSE(lying->hidden) << "the pickup was taken by a player with full power";
+    ASSERT_LT(Ammo(*spent, data.ammoType), most) << "the arrows spent no spirit power\n" << Tail(result.played);
+    EXPECT_LT(std::hypot(back->x - lying->x, back->y - lying->y), 16.0f) << "the player is not back on the pickup";
+    EXPECT_TRUE(taken->hidden) << "back on the pickup short of power, the player did not take it";
+    EXPECT_EQ(Ammo(*back, data.ammoType), std::min(most, Ammo(*spent, data.ammoType) + gives))
+        << "the pickup did not give back the spirit power it carries";
 }
 
 // ---- the spirit bow's vision ----
