@@ -45,10 +45,10 @@ TEST(GameProcessScenery, TheDemoMapsMineBurstsIntoShardsWhenTriggered) {
     EXPECT_EQ(run.output.find("mine_demo"), std::string::npos) << "no complaint names the mine\n" << run.output;
 }
 
-// The tremor's rumble shakes as loud as the sound system plays it: the shelf's crate flies up. The sound system
-// mixes on its own clock, so the game runs its tics on that clock too (no fixed tic, which runs frames as fast as
-// the machine can and leaves the rumble behind under load), and the crate is watched for the tremor's whole two
-// seconds.
+// The tremor shakes as loud as the sound system says and pushes what is near: the shelf's crate flies up. The
+// sound system mixes on its own clock, which a loaded machine may leave behind the game's fixed tics, so it is
+// told to report a steady amplitude (the mix's own amplitude has its tests with the sound system), and the crate
+// is watched for the tremor's whole two seconds of game time.
 TEST(GameProcessScenery, ThePlasterRoomsTremorTossesTheCrateOnItsShelf) {
     constexpr int LOOKS = 30;
     DemoEngine demo;
@@ -59,9 +59,8 @@ TEST(GameProcessScenery, ThePlasterRoomsTremorTossesTheCrateOnItsShelf) {
     }
     demo.engine.WriteFile("base/tremor.cfg", commands + "echo tremor_done\nquit\n");
     demo.engine.LeaveOutLoadingPauses();
-    // Sound on, and not muted for want of a focused window (the run has none).
-    const EngineRun run = demo.engine.Run({"+set", "s_noSound", "0", "+set", "s_muteUnfocused", "0", "+devmap",
-                                           "demo", "+wait", "10", "+exec", "tremor.cfg"});
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "s_constantAmplitude", "0.5",
+                                           "+devmap", "demo", "+wait", "10", "+exec", "tremor.cfg"});
     ASSERT_FALSE(run.timedOut) << run.output;
     ASSERT_NE(run.output.rfind("tremor_done"), std::string::npos) << run.output;
     processoutput::Place still;
