@@ -175,6 +175,8 @@ int main(int argc, char** argv) {
     out.Picture("lights/demo_spot", MakeLightSpot(), false);
     out.Picture("lights/demo_falloff", MakeLightFalloff(), false);
     out.Picture("textures/demo/beam", MakeBeamGlow(), false);
+    out.Picture("textures/demo/sky", MakeSky(), false);
+    out.Picture("textures/demo/corona", MakeSunCorona(), true);
 
     out.Picture("guis/assets/white", MakeWhite(), true);
     out.Picture("guis/assets/mainmenu/background", MakeMenuBackground(random), false);

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr float TWO_PI = 6.28318531f;
+
 using insideTest_t = std::function<bool(int x, int y)>;
 
 // A shape filled with `fill` and ringed by a one-pixel dark outline.
@@ -75,6 +77,42 @@ zkDataImage MakeBeamGlow() {
                             std::min(1.0f, glow + core), 1.0f};
         for (int x = 0; x < WIDTH; x++) {
             out.Set(x, y, c);
+        }
+    }
+    return out;
+}
+
+zkDataImage MakeSky() {
+    constexpr int SIZE = 128;
+    zkDataImage out(SIZE, SIZE);
+    for (int y = 0; y < SIZE; y++) {
+        // Deep blue at the top of the picture, paler towards the bottom.
+        const float down = (y + 0.5f) / SIZE;
+        for (int x = 0; x < SIZE; x++) {
+            const float u = (x + 0.5f) / SIZE * TWO_PI;
+            const float v = down * TWO_PI;
+            // Soft streaks of cloud that wrap at the picture's edges.
+            const float streak = 0.5f + 0.5f * std::sin(u * 2.0f + std::sin(v * 3.0f) * 1.5f) * std::cos(v * 2.0f);
+            const float cloud = std::max(0.0f, streak - 0.6f) * 0.6f;
+            out.Set(x, y, {0.08f + 0.14f * down + cloud, 0.2f + 0.18f * down + cloud, 0.5f + 0.2f * down + cloud,
+                           1.0f});
+        }
+    }
+    return out;
+}
+
+zkDataImage MakeSunCorona() {
+    constexpr int SIZE = 128;
+    zkDataImage out(SIZE, SIZE);
+    for (int y = 0; y < SIZE; y++) {
+        for (int x = 0; x < SIZE; x++) {
+            const float dx = (x + 0.5f) / SIZE * 2.0f - 1.0f;
+            const float dy = (y + 0.5f) / SIZE * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            // A bright disc with a soft rim in a halo that dies out at the border.
+            const float halo = r >= 1.0f ? 0.0f : std::pow(1.0f - r, 1.5f);
+            const float disc = std::clamp((0.22f - r) / 0.06f, 0.0f, 1.0f);
+            out.Set(x, y, {1.0f, 0.93f, 0.72f, std::min(1.0f, halo + disc)});
         }
     }
     return out;

@@ -12,6 +12,12 @@ zkDataImage MakeLightFalloff();
 // additive beam fades out at its sides; the same along s.
 zkDataImage MakeBeamGlow();
 
+// The sky seen through the world map's skylight: blue, paler downwards, with soft streaks of cloud; its columns
+// wrap, so walls side by side join.
+zkDataImage MakeSky();
+// The sun's corona: a warm white round glow, its strength in alpha, clear at the border.
+zkDataImage MakeSunCorona();
+
 // Menu pictures.
 zkDataImage MakeWhite();
 zkDataImage MakeMenuBackground(zkDataRandom& random);

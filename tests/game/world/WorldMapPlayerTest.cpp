@@ -157,8 +157,9 @@ TEST_F(WorldMapPlayer, APlayerWadingThroughThePoolPressesItsSurfaceDownUnderHisP
     EXPECT_GT(beside, 0);
 }
 
-// The map's own corona names no material and never glows. One that does glows over the view of a player looking
-// at its sun 64 units ahead in the room, and not once its sun lies 4096 units off, beyond the room's wall.
+// The map's own sun stands 60 degrees up, seen only through the skylight: from his start, looking level, its corona
+// is out of his view. A corona glows over the view of a player looking at its sun 64 units ahead in the room, and
+// not once its sun lies 4096 units off, beyond the room's wall.
 TEST_F(WorldMapPlayer, ASunCoronaGlowsOverThePlayersViewOnlyWhileNoWallStandsBeforeItsSun) {
     ASSERT_NE(Named<wqSunCorona>("func_sun_corona"), nullptr);
     ASSERT_EQ(gameLocal.sunCorona, Named<wqSunCorona>("func_sun_corona"));
@@ -171,7 +172,7 @@ TEST_F(WorldMapPlayer, ASunCoronaGlowsOverThePlayersViewOnlyWhileNoWallStandsBef
         view.RenderPlayerView(nullptr);
         return recorder.Pics([](const DrawCall& call) { return call.w == 128.0f && call.h == 128.0f; }).size();
     };
-    EXPECT_EQ(glows(), 0u) << "the map's corona has no glow";
+    EXPECT_EQ(glows(), 0u) << "the map's sun is above his view";
     const zkVec3 forward = player->GetRenderView()->viewAxis[0];
     for (const auto& [distance, shown] : {std::pair{"64", true}, std::pair{"4096", false}}) {
         zkDict keys;

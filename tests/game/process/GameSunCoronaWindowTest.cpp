@@ -1,0 +1,130 @@
+// The world map's sun as a player sees it from under the skylight: the pane
+// at the top of the shaft shows the sky from the sky box's camera, and where
+// the sun stands in it its corona glows over the view, brightest while he
+// looks straight at the sun, fainter as he looks away, gone once the sun is
+// out of his view. Each picture is compared with the same view drawn without
+// the view's effects, which leaves the corona out and nothing else. Pictures
+// are waited for, so a slow machine only takes longer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "tests/engine/process/RunOutput.h"
+#include "tests/game/process/GameWindowTest.h"
+
+namespace {
+
+// South of the skylight's hole, at eye height, facing north: the map's sun stands north, 60 degrees up, and the
+// line to it passes up the shaft to the pane.
+const char* const UNDER_THE_SKYLIGHT = "setviewpos 1536 2040 69 90";
+constexpr float SUN_ELEVATION = 60.0f;
+// The view's half height is this tangent of its vertical half angle (90 degrees across a 4:3 view).
+constexpr float HALF_HEIGHT_TANGENT = 0.75f;
+// The corona's square on the 640 x 480 screen.
+constexpr int CORONA_SIZE = 128;
+
+// No command sets a pitch, so both of the view's pitch limits are set to it; the lowest pitch of the game, looking
+// up, first, so the highest may pass it.
+std::string HoldPitch(float pitch) {
+    return "set pm_minviewpitch -89; set pm_maxviewpitch " + std::to_string(pitch) + "; set pm_minviewpitch " +
+           std::to_string(pitch);
+}
+
+// Where the sun shows with the view pitched up by that many degrees: straight above the view's centre.
+DataSetWindowTest::region_t CoronaSquare(float pitchUp) {
+    const float off = std::tan((SUN_ELEVATION - pitchUp) * 3.14159265f / 180.0f) / HALF_HEIGHT_TANGENT;
+    const int y = static_cast<int>(std::lround(CENTRE_Y - off * CENTRE_Y));
+    return {CENTRE_X - CORONA_SIZE / 2, std::max(0, y - CORONA_SIZE / 2), CENTRE_X + CORONA_SIZE / 2,
+            std::min(WINDOW_HEIGHT, y + CORONA_SIZE / 2)};
+}
+
+// The middle of the pane's picture looking straight at the sun: the sky, inside the hole's square.
+constexpr DataSetWindowTest::region_t SKY = {CENTRE_X - 32, CENTRE_Y - 32, CENTRE_X + 32, CENTRE_Y + 32};
+
+// The view over the held gun, whose idle sway may change from one frame to the next.
+constexpr DataSetWindowTest::region_t ABOVE_THE_GUN = {0, 0, WINDOW_WIDTH, 300};
+
+class GameProcessSunCoronaWindow : public GameWindowTest {
+protected:
+    struct look_t {
+        xPicture_t withEffects;
+        xPicture_t without;
+    };
+
+    // The view held at the pitch, drawn with and without the view's effects.
+    look_t LookUp(unsigned long window, float pitchUp) {
+        look_t look;
+        ConsoleCommand(window, HoldPitch(-pitchUp));
+        look.withEffects = StillPicture(window);
+        ConsoleCommand(window, "set g_skipViewEffects 1");
+        look.without = StillPicture(window);
+        ConsoleCommand(window, "set g_skipViewEffects 0");
+        return look;
+    }
+
+    xPicture_t StillPicture(unsigned long window) {
+        // The frame that took the command may still be on its way to the window.
+        WaitForNewFrames(window, 2);
+        return WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM); });
+    }
+
+    // What the corona adds to the square: the summed channels over those of the view without it.
+    static int64_t Added(const look_t& look, region_t square) {
+        return Brightness(look.withEffects, square) - Brightness(look.without, square);
+    }
+
+    // Pixels of the region whose blue stands clearly above their red: the sky, not the plaster round it.
+    static int SkyPixels(const xPicture_t& picture, region_t region) {
+        int count = 0;
+        for (int y = region.y0; y < region.y1; y++) {
+            for (int x = region.x0; x < region.x1; x++) {
+                const rgb_t p = Pixel(picture, x, y);
+                count += p.b > p.r + 60 ? 1 : 0;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(GameProcessSunCoronaWindow, TheSunsCoronaGlowsThroughTheSkylightAndFadesAsThePlayerLooksAway) {
+    look_t atTheSun, aside, level;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set", "in_mouse", "0", "+set",
+                   "com_fixedTic", "10", "+devmap", "world"}),
+        [&](unsigned long window) {
+            if (!WaitForMap(window, GAME_LIT_SUM)) {
+                ConsoleCommand(window, "quit");
+                return;
+            }
+            ConsoleCommand(window, UNDER_THE_SKYLIGHT);
+            atTheSun = LookUp(window, SUN_ELEVATION);
+            aside = LookUp(window, 30.0f);
+            level = LookUp(window, 0.0f);
+            ConsoleCommand(window, "quit");
+        },
+        300);
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_FALSE(level.without.Empty()) << processoutput::Tail(run.output);
+    const auto kept = [&] {
+        return Keep(atTheSun.withEffects, "at_the_sun") + " " + Keep(atTheSun.without, "at_the_sun_bare") + " " +
+               Keep(aside.withEffects, "aside") + " " + Keep(aside.without, "aside_bare") + " " +
+               Keep(level.withEffects, "level") + " " + Keep(level.without, "level_bare");
+    };
+    const int skyPixels = (SKY.x1 - SKY.x0) * (SKY.y1 - SKY.y0);
+    EXPECT_GT(SkyPixels(atTheSun.without, SKY), skyPixels * 9 / 10) << "the pane shows the sky\n" << kept();
+    const int64_t straight = Added(atTheSun, CoronaSquare(SUN_ELEVATION));
+    EXPECT_GT(straight, int64_t{CORONA_SIZE} * CORONA_SIZE * 60) << "the corona glows over the sun\n" << kept();
+    const int64_t away = Added(aside, CoronaSquare(30.0f));
+    EXPECT_LT(away, straight * 19 / 20) << "looking 30 degrees below the sun, its corona is fainter\n" << kept();
+    EXPECT_GT(away, straight * 3 / 5) << "but still glows\n" << kept();
+    EXPECT_EQ(ChangedPixels(level.withEffects, level.without, ABOVE_THE_GUN.x0, ABOVE_THE_GUN.y0, ABOVE_THE_GUN.x1,
+                            ABOVE_THE_GUN.y1),
+              0)
+        << "looking level, with the sun out of his view, no corona shows\n" << kept();
+}
+
+}  // namespace
