@@ -42,6 +42,7 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
     {"animated_demo_figure",
      "needs the data set's figure model and its animation anim1, which the test world does not load"},
     {"camera_demo_flyby", "needs the data set's camera animation file, which the test world does not load"},
+    {"character_demo_guide", "needs the data set's skeleton (joint l_upperarm), which the test world does not load"},
     {"damage_demo_bolt", "does not spawn alone in the test world (not looked into yet)"},
     {"debris_mine_demo",
      "its shards need a collision model of the generated models, which the test world does not load"},

@@ -425,6 +425,16 @@ int StartsBetween(const std::string& played, const std::string& from, const std:
     return starts;
 }
 
+std::string PrintedBetween(const std::string& played, const std::string& from, const std::string& to) {
+    const size_t begin = CheckpointLine(played, from);
+    const size_t end = begin == std::string::npos ? begin : CheckpointLine(played, to, begin);
+    if (end == std::string::npos) {
+        ADD_FAILURE() << "no checkpoints " << from << " and " << to;
+        return "";
+    }
+    return played.substr(begin, end - begin);
+}
+
 // The sound shader a console's entity definition gives the key.
 std::string SoundOf(const std::string& file, const std::string& console, const std::string& key) {
     const std::string shader = DefValue(file, console, key);

@@ -173,6 +173,8 @@ int GuiInt(const Checkpoints& c, const std::string& label, const std::string& na
 // How often the sound shader started between the two checkpoints of the played tour.
 int StartsBetween(const std::string& played, const std::string& from, const std::string& to,
                   const std::string& shader);
+// The output printed between the two checkpoints of the played tour; a failure when either checkpoint is missing.
+std::string PrintedBetween(const std::string& played, const std::string& from, const std::string& to);
 
 }  // namespace gametours
 
