@@ -64,6 +64,21 @@ inline mapPoint_t MapOrigin(const std::string& mapName, const std::string& name)
     return point;
 }
 
+// The classes of the monsters, as a pattern for MapPlaces.
+inline const char* const MONSTER_CLASSES = "monster_[^\"]+";
+
+// The entities of a map whose class the pattern (a regular expression) matches, by name, with their places; each
+// must give its "classname", "name" and "origin" in that order, as the maps do.
+inline std::map<std::string, mapPoint_t> MapPlaces(const std::string& mapName, const std::string& classPattern) {
+    std::map<std::string, mapPoint_t> places;
+    const std::string entity = "\"classname\" \"" + classPattern +
+                               "\"\\s*\"name\" \"([^\"]+)\"\\s*\"origin\" \"(\\S+) (\\S+) (\\S+)\"";
+    for (const textpattern::groups_t& found : textpattern::FindAll(DataFile("maps/" + mapName + ".map"), entity)) {
+        places[found[1]] = {std::stof(found[2]), std::stof(found[3]), std::stof(found[4])};
+    }
+    return places;
+}
+
 inline int DefInt(const std::string& file, const std::string& def, const std::string& key) {
     const std::string value = DefValue(file, def, key);
     return value.empty() ? 0 : std::stoi(value);

@@ -24,19 +24,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/specific/player/Player.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourHunt.h"
 #include "tests/game/process/TourRun.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/TextPatterns.h"
 
 namespace gamefights {
 
@@ -72,6 +69,7 @@ const Fighter FIGHTERS[] = {
     {"monster_demo_boss_creature", Kind::HURT_ONLY, "400 health: the bolts that find it in the time given leave it hurt"},
     {"monster_demo_droid", Kind::HURT_ONLY, "three lives: each death but the last brings it back at full health"},
     {"monster_demo_hunter", Kind::FIGHTS, "", "the hunter dodged to its "},
+    {"monster_demo_hunter_partner", Kind::FIGHTS, "", "the hunter dodged to its "},
     {"monster_demo_keeper", Kind::HURT_ONLY, "its shield stops all but spirit hits but from a strike to 2 s after"},
     {"monster_mutate", Kind::FIGHTS, "", "the mutate dodged back to its "},
     {"monster_mutilated_human", Kind::FIGHTS, ""},
@@ -124,12 +122,9 @@ struct Place {
 
 // The names and places of the monsters map's monsters.
 std::map<std::string, Place> MapMonsters() {
-    std::ifstream file(testenvironment::Required("VANTREL_DEMO_DATA") + "/maps/monsters.map");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::map<std::string, Place> monsters;
-    for (const textpattern::groups_t& entity : textpattern::FindAll(
-             text, R"re("classname" "monster_[^"]+"\s*"name" "([^"]+)"\s*"origin" "(\S+) (\S+) \S+")re")) {
-        monsters[entity[1]] = {std::stof(entity[2]), std::stof(entity[3])};
+    for (const auto& [name, at] : datasetvalues::MapPlaces("monsters", datasetvalues::MONSTER_CLASSES)) {
+        monsters[name] = {at.x, at.y};
     }
     return monsters;
 }

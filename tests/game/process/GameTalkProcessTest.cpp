@@ -1,8 +1,9 @@
 // Characters that talk, met by a player whose input is a command demo and
 // heard through the sound system's report of each sound it starts (on
 // OpenAL's null device): the consoles room's guide, talked to by a player
-// who looks at him from close by and presses attack. Counted in game tics,
-// never by the clock.
+// who looks at him from close by and presses attack, and the monsters map's
+// two hunters, who call to each other where the player is as they fight him.
+// Counted in game tics, never by the clock.
 
 #include <gtest/gtest.h>
 
@@ -152,5 +153,83 @@ TEST(GameProcessTalk, ThePlayerTalksToTheConsolesRoomsGuideWhoSaysHisLinesInTurn
     EXPECT_EQ(StartsOnChannel(second, 1, letGo), 1) << "his second line was not heard\n" << second;
     EXPECT_EQ(Starts(second, welcome), 0) << "he said his welcome again";
 }
+
+// ---- the hunters ----------------------------------------------------------------------------------------------
+
+const char* const HUNTER = "monster_demo_hunter";
+const char* const PARTNER = "monster_demo_hunter_partner";
+// The player stands this far east of the pair, facing them, unhurtable, and stands still while they fight him.
+constexpr float EAST_OF_THE_PAIR = 460.0f;
+constexpr int FIGHT_TICS = 1200;
+
+// The hunters' callouts: where the enemy is, told to the partner.
+const char* const CALLOUT_KEYS[] = {"snd_over_here", "snd_over_there", "snd_down_here", "snd_behind_cover"};
+
+struct Pairing {
+    const char* what;
+    bool partnerStays;
+};
+
+void PrintTo(const Pairing& pairing, std::ostream* os) { *os << pairing.what; }
+
+// The monsters map with every monster gone but the hunter and, when it stays, its partner, and the bodies lying in the
+// room that the player could be put onto.
+std::string ClearedForTheFight(bool partnerStays) {
+    std::string commands = "remove ai_spawn_case\nremove mine_demo\nremove debris_mine_demo\n";
+    for (const auto& [name, place] : datasetvalues::MapPlaces("monsters", datasetvalues::MONSTER_CLASSES)) {
+        if (name != HUNTER && (name != PARTNER || !partnerStays)) {
+            commands += "remove " + name + "\n";
+        }
+    }
+    return commands;
+}
+
+class GameProcessTalkHunters : public testing::TestWithParam<Pairing> {};
+
+// The hunter shouts as it goes for the player, and its partner, told of it, never does; then the hunter with a
+// partner calls to it where he is (a line either says once, and once one has said it the other never does), and a
+// hunter alone calls to no one. Every line is said on the hunter's second voice channel.
+TEST_P(GameProcessTalkHunters, TheMonstersMapsHuntersCallToEachOtherWhereThePlayerIsAsTheyFightHim) {
+    const Pairing& pairing = GetParam();
+    const datasetvalues::mapPoint_t hunter = datasetvalues::MapOrigin("monsters", HUNTER);
+    ASSERT_EQ(datasetvalues::MapValue("monsters", HUNTER, "ally"), PARTNER);
+    ASSERT_EQ(datasetvalues::MapValue("monsters", PARTNER, "ally"), HUNTER);
+    Schedule schedule;
+    schedule.Checkpoint(1, "start").At(1, ClearedForTheFight(pairing.partnerStays));
+    schedule.At(5, "setviewpos " + std::to_string(hunter.x + EAST_OF_THE_PAIR) + " " + std::to_string(hunter.y) +
+                       " 70 180\ngod\n");
+    schedule.Checkpoint(FIGHT_TICS, "fought");
+    tour::Input input;
+    input.Hold(FIGHT_TICS + 10);
+    std::vector<std::string> settings = HeardSettings();
+    settings.insert(settings.end(), {"+set", "g_monsters", "1"});
+    const tour::Result played = tour::Play("monsters", settings, input, schedule.Commands(), 600);
+    ASSERT_TRUE(processoutput::EndedCleanly(played.run));
+    const tour::Checkpoints& c = played.checkpoints;
+    ASSERT_EQ(c.count("fought"), 1u) << played.played;
+    EXPECT_EQ(c.at("fought").entities.at(HUNTER).enemy, "player1") << "the hunter did not fight the player";
+
+    const auto shader = [](const char* key) {
+        return datasetvalues::DefValue("monsters_demo.def", "monster_demo_hunter", key);
+    };
+    const std::string fight = PrintedBetween(played.played, "start", "fought");
+    EXPECT_EQ(Starts(fight, shader("snd_spotted")), 1) << "the shout was not heard once\n" << fight;
+    int callouts = 0;
+    for (const char* key : CALLOUT_KEYS) {
+        const int starts = Starts(fight, shader(key));
+        EXPECT_LE(starts, 1) << key << " was said again";
+        callouts += starts;
+    }
+    EXPECT_EQ(StartsOnChannel(fight, 2, "demo_hunter_\\w+"), 1 + callouts) << "a line off the voice channel";
+    if (pairing.partnerStays) {
+        EXPECT_GE(callouts, 1) << "the pair never called to each other where the player was\n" << fight;
+    } else {
+        EXPECT_EQ(callouts, 0) << "a hunter alone called out to a partner";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameProcessTalk, GameProcessTalkHunters,
+                         testing::Values(Pairing{"WithItsPartner", true}, Pairing{"Alone", false}),
+                         [](const testing::TestParamInfo<Pairing>& info) { return std::string(info.param.what); });
 
 }  // namespace
