@@ -172,6 +172,11 @@ bool ReadEndRecord(FILE* file, int64_t position, zkZipArchive& archive) {
     if (position < centralEnd) {
         return false;
     }
+    // Every record takes at least its fixed bytes: a count the directory cannot hold is damage, refused before
+    // anyone sizes a table by it.
+    if (static_cast<uint64_t>(archive.global.entryCount) * CENTRAL_RECORD_FIXED_SIZE > archive.centralSize) {
+        return false;
+    }
     archive.endRecordPosition = position;
     archive.bytesBefore = position - centralEnd;
     return true;

@@ -375,6 +375,25 @@ TEST_F(Pack, UnreadableFilesAreNotLoaded) {
     EXPECT_NE(TestHost().common.warnings[0].find("text.pk4 is not a zip archive that can be read"), std::string::npos);
 }
 
+// The entry table is sized by the end record's count: a count the directory cannot hold leaves the pack out,
+// named in a warning, before any table is made; the same pack with its true count loads.
+TEST_F(Pack, EndRecordCountingMoreEntriesThanTheDirectoryHoldsLeavesThePackOut) {
+    Writer writer;
+    writer.Add("one.txt", "1111");
+    writer.Add("two.txt", "2222");
+    PackPtr honest = Load(writer, "honest.pk4");
+    ASSERT_NE(honest, nullptr);
+    EXPECT_EQ(honest->entryCount, 2);
+    EXPECT_EQ(ReadMember(*honest, "two.txt"), "2222");
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+
+    writer.entriesOnDisk = writer.totalEntries = 0xffff;
+    EXPECT_EQ(Load(writer, "hostile.pk4"), nullptr);
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_NE(TestHost().common.warnings[0].find("hostile.pk4 is not a zip archive that can be read"),
+              std::string::npos);
+}
+
 // A member whose local header disagrees with the directory cannot be read:
 // it is not found, rather than read as zeros and reported as a success.
 TEST_F(Pack, MemberThatFailsToOpenIsNotOpened) {

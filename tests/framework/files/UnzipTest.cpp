@@ -191,6 +191,11 @@ TEST_F(Unzip, FilesWithoutAUsableEndRecordAreRefused) {
              w.centralSize = 0x20;
          }},
         {"cut end record", [](Writer& w) { w.commentLength = 100; }},
+        // The one record of "a.txt" takes 51 bytes: two records need at least 92.
+        {"one entry more than the directory holds", [](Writer& w) { w.entriesOnDisk = w.totalEntries = 2; }},
+        {"the largest count over a one-record directory", [](Writer& w) {
+             w.entriesOnDisk = w.totalEntries = 0xffff;
+         }},
     };
     for (const Case& c : cases) {
         Writer writer;

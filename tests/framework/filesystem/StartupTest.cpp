@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "baselib/core/Exception.h"
+#include "tests/framework/files/ZipWriter.h"
 
 namespace {
 
@@ -222,6 +223,32 @@ TEST_F(StartupTest, UnreadablePacksAreLeftOutWithAWarningAndFoldersWithoutPacksS
     EXPECT_NE(TestHost().common.warnings[0].find("broken.pk4 is not a zip archive that can be read; left out"),
               std::string::npos)
         << TestHost().common.warnings[0];
+}
+
+// A pack whose end record counts more entries than its directory holds is left out with its warning, and the
+// intact pack beside it serves its files.
+TEST_F(StartupTest, APackCountingMoreEntriesThanItsDirectoryHoldsIsLeftOutBesideAnIntactOne) {
+    WriteDefaultConfig();
+    zkTestZip::Writer hostile;
+    hostile.Add("maps/hostile.map", "H");
+    hostile.entriesOnDisk = hostile.totalEntries = 0xffff;
+    ASSERT_TRUE(hostile.Save((install / "base" / "hostile.pk4").string()));
+    TestPackWriter().Add("maps/intact.map", "intact").Save(install / "base" / "intact.pk4");
+    cvars->SetString("fs_game", "");
+    TestHost().common.Clear();
+    fs->Init();  // not Start(), which forgets what start-up printed
+    EXPECT_EQ(Mounted(), (std::vector<std::string>{cwd.string() + "/base", install.string() + "/base",
+                                                   (install / "base" / "intact.pk4").string(),
+                                                   save.string() + "/base"}));
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_NE(TestHost().common.warnings[0].find("hostile.pk4 is not a zip archive that can be read; left out"),
+              std::string::npos)
+        << TestHost().common.warnings[0];
+    void* buffer = nullptr;
+    ASSERT_EQ(fs->ReadFile("maps/intact.map", &buffer), 6);
+    EXPECT_EQ(std::string(static_cast<const char*>(buffer)), "intact");
+    fs->FreeFile(buffer);
+    EXPECT_EQ(fs->ReadFile("maps/hostile.map", nullptr), -1);
 }
 
 // A FIFO named like a pack in a game folder once blocked start-up for ever
