@@ -177,7 +177,14 @@ void zkTestModel::ReadCopyJoints() {
     }
 }
 
-void zkTestModel::Restore(zkRestoreGame*) { PostEventMS(&EV_ImmediateRemove, 0); }
+// The tool does not outlive a load. It is hidden at once, not only removed
+// with the next events: the present pass after the load then draws it no
+// more, so the entities after it take the render handles they take in a
+// world without it, and their next save writes the same.
+void zkTestModel::Restore(zkRestoreGame*) {
+    Hide();
+    PostEventMS(&EV_ImmediateRemove, 0);
+}
 
 void zkTestModel::Event_Footstep() { StartSound("snd_footstep", SOUND_CHANNEL_BODY, 0, false, nullptr); }
 
