@@ -35,22 +35,31 @@ zkDataImage OutlinedShape(int size, const insideTest_t& inside, const zkDataColo
 
 bool InArrow(int x, int y) { return x >= 1 && y >= 1 && y < 20 && x <= 1 + (y - 1) * 2 / 3 && x <= 20 - y + 1; }
 
+// A square picture of `size` whose pixels `colorAt` (x, y, r) gives from their
+// place and their distance r from the centre, 0 there and 1 at the middle of an edge.
+template <typename ColorAt>
+zkDataImage Radial(int size, ColorAt colorAt) {
+    zkDataImage out(size, size);
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            const float dx = (x + 0.5f) / size * 2.0f - 1.0f;
+            const float dy = (y + 0.5f) / size * 2.0f - 1.0f;
+            out.Set(x, y, colorAt(x, y, std::sqrt(dx * dx + dy * dy)));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 zkDataImage MakeLightSpot() {
     constexpr int SIZE = 128;
-    zkDataImage out(SIZE, SIZE);
-    for (int y = 0; y < SIZE; y++) {
-        for (int x = 0; x < SIZE; x++) {
-            const float dx = (x + 0.5f) / SIZE * 2.0f - 1.0f;
-            const float dy = (y + 0.5f) / SIZE * 2.0f - 1.0f;
-            const float r = std::sqrt(dx * dx + dy * dy) / 0.92f;
-            const float v = r >= 1.0f ? 0.0f : std::pow(1.0f - r * r, 1.5f);
-            const bool border = x == 0 || y == 0 || x == SIZE - 1 || y == SIZE - 1;
-            out.Set(x, y, border ? zkDataColor{0, 0, 0, 1} : zkDataColor{v, v, v, 1.0f});
-        }
-    }
-    return out;
+    return Radial(SIZE, [](int x, int y, float centre) {
+        const float r = centre / 0.92f;
+        const float v = r >= 1.0f ? 0.0f : std::pow(1.0f - r * r, 1.5f);
+        const bool border = x == 0 || y == 0 || x == SIZE - 1 || y == SIZE - 1;
+        return border ? zkDataColor{0, 0, 0, 1} : zkDataColor{v, v, v, 1.0f};
+    });
 }
 
 zkDataImage MakeLightFalloff() {
@@ -102,20 +111,12 @@ zkDataImage MakeSky() {
 }
 
 zkDataImage MakeSunCorona() {
-    constexpr int SIZE = 128;
-    zkDataImage out(SIZE, SIZE);
-    for (int y = 0; y < SIZE; y++) {
-        for (int x = 0; x < SIZE; x++) {
-            const float dx = (x + 0.5f) / SIZE * 2.0f - 1.0f;
-            const float dy = (y + 0.5f) / SIZE * 2.0f - 1.0f;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            // A bright disc with a soft rim in a halo that dies out at the border.
-            const float halo = r >= 1.0f ? 0.0f : std::pow(1.0f - r, 1.5f);
-            const float disc = std::clamp((0.22f - r) / 0.06f, 0.0f, 1.0f);
-            out.Set(x, y, {1.0f, 0.93f, 0.72f, std::min(1.0f, halo + disc)});
-        }
-    }
-    return out;
+    return Radial(128, [](int, int, float r) {
+        // A bright disc with a soft rim in a halo that dies out at the border.
+        const float halo = r >= 1.0f ? 0.0f : std::pow(1.0f - r, 1.5f);
+        const float disc = std::clamp((0.22f - r) / 0.06f, 0.0f, 1.0f);
+        return zkDataColor{1.0f, 0.93f, 0.72f, std::min(1.0f, halo + disc)};
+    });
 }
 
 zkDataImage MakeWhite() {
