@@ -75,9 +75,7 @@ struct Visit {
         const float radians = facing * 3.14159265f / 180.0f;
         const float dx = std::cos(radians);
         const float dy = std::sin(radians);
-        schedule.At(2, "setviewpos " + std::to_string(origin.x + dx * WALK_FROM) + " " +
-                           std::to_string(origin.y + dy * WALK_FROM) + " 70 " + std::to_string(facing + 180.0f) +
-                           "\n");
+        schedule.At(2, processoutput::StandAt(origin.x + dx * WALK_FROM, origin.y + dy * WALK_FROM, facing + 180.0f));
         input.Look(true).Hold(5).Move(127).Hold(60).Stop().Hold(10);
         standX = origin.x + dx * STAND_OFF;
         standY = origin.y + dy * STAND_OFF;

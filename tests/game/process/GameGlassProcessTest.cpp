@@ -65,7 +65,7 @@ TEST(GameProcessGlass, TheWorldMapsPaneStopsAPlayerBreaksWhenShotAndItsShardsFal
     ASSERT_GT(shots, 0);
     const int shotTics = TicsForShots(shots);
     Schedule schedule;
-    schedule.At(PLACED_TIC, "setviewpos " + std::to_string(x) + " " + std::to_string(y - START_SOUTH) + " 70 90\n");
+    schedule.At(PLACED_TIC, processoutput::StandAt(x, y - START_SOUTH, 90));
     schedule.Checkpoint(BLOCKED_TIC, "blocked");
     schedule.Watch(SHOT_TIC, WATCH_END_TIC, WATCH_EVERY, "pane", "func_fracture");
     schedule.Checkpoint(PASSED_TIC, "passed");

@@ -26,9 +26,9 @@ TEST(GameProcessHealing, TheWorldMapsSporeHealsAHurtPlayerOnceInSinglePlayer) {
     float x = 0.0f;
     float y = 0.0f;
     ASSERT_TRUE(origin >> x >> y) << "the world map has no health spore";
-    const std::string onSpore = "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 0\n";
+    const std::string onSpore = processoutput::StandAt(x, y, 0);
     // Beside the spore, clear of the rail shuttle south of it.
-    const std::string offSpore = "setviewpos " + std::to_string(x + 150.0f) + " " + std::to_string(y) + " 70 0\n";
+    const std::string offSpore = processoutput::StandAt(x + 150.0f, y, 0);
     const std::string wound = "damage player1 " + std::to_string(WOUND) + "\n";
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
@@ -54,7 +54,7 @@ std::string BeforeTheBasin() {
     float x = 0.0f;
     float y = 0.0f;
     origin >> x >> y;
-    return "setviewpos " + std::to_string(x + 40.0f) + " " + std::to_string(y) + " 70 180\n";
+    return processoutput::StandAt(x + 40.0f, y, 180);
 }
 
 // The pool of 100 heals the first wound of 30 whole and 70 of the second wound of 75; the third wound stays.

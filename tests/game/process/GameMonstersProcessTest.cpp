@@ -394,8 +394,7 @@ void ExpectTheHarvesterThroughThePassage(const std::string& file, const PassageP
         PointOf(datasetvalues::MapValue("monsters", "monster_passage_harvester_trigger", "origin"));
     std::string commands = "god\nnotarget\nwait 30\nentityState monster_passage_harvester\n";
     // Into the trigger south-east of the harvester, facing north.
-    const std::string inTheTrigger = "setviewpos " + std::to_string(trigger.x + 64.0f) + " " +
-                                     std::to_string(trigger.y - 64.0f) + " 70 90\n";
+    const std::string inTheTrigger = processoutput::StandAt(trigger.x + 64.0f, trigger.y - 64.0f, 90);
     if (play.saveBeforeWaking) {
         commands += "saveGame passage\nloadGame passage\nwait 5\n";
     }
@@ -406,7 +405,7 @@ void ExpectTheHarvesterThroughThePassage(const std::string& file, const PassageP
             commands += "saveGame passage\nloadGame passage\n";
         }
         if (i == play.standOnTheExitFrom) {
-            commands += "setviewpos " + std::to_string(exit.x) + " " + std::to_string(exit.y) + " 70 180\n";
+            commands += processoutput::StandAt(exit.x, exit.y, 180);
         }
         if (i == play.standOnTheExitTo) {
             commands += inTheTrigger;

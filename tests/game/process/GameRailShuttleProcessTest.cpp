@@ -72,7 +72,7 @@ TEST(GameProcessRailShuttle, ThePilotsControlHandIsTheRailShuttlesCockpitAndMark
     place >> x >> y;
     Schedule schedule;
     schedule.Checkpoint(BOARD_TIC - 1, "on_foot");
-    schedule.At(BOARD_TIC, "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 0\n");
+    schedule.At(BOARD_TIC, processoutput::StandAt(x, y, 0));
     schedule.Checkpoint(BOARDED_TIC, "boarded");
     schedule.At(BOARDED_TIC + 1, PrintCockpit("cockpit_at_rest"));
     schedule.At(STEER_TIC + STEER_TICS - 1, PrintCockpit("cockpit_steered"));

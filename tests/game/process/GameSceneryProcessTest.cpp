@@ -170,7 +170,7 @@ TEST(GameProcessScenery, TheWorldMapsFixedPodSetOffBesideThePlayerHidesHurtsHimW
               3);
     // 48 units east of the pod, within its burst's 96, facing it, his eyes at 70.
     const std::string place =
-        "setviewpos " + std::to_string(pod[0] + 48.0f) + " " + std::to_string(pod[1]) + " 70 180\n";
+        processoutput::StandAt(pod[0] + 48.0f, pod[1], 180);
     const std::string look = "entityState func_fixed_pod\nentityState player1\n";
     // Looks at once, within the quarter second before the burst, past it and past the pod's half-second end.
     const std::string commands = place + "wait 10\necho look_before\n" + look + "trigger func_fixed_pod\n" +

@@ -91,7 +91,7 @@ TEST(GameProcessShuttleCannon, HoldingAttackInTheWorldMapsShuttleFiresItsBoltsAt
     float x = 0.0f, y = 0.0f;
     place >> x >> y;
     Schedule schedule;
-    schedule.At(BOARD_TIC, "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 0\n");
+    schedule.At(BOARD_TIC, processoutput::StandAt(x, y, 0));
     schedule.Checkpoint(BOARDED_TIC, "boarded");
     // A spawned entity's own name is its class's, its definition's and its number; a command file's word ends at a
     // wildcard within it.

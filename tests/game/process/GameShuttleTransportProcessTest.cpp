@@ -99,8 +99,7 @@ TEST(GameProcessShuttleTransport, AShuttleFlownIntoTheWorldMapsTransportIsHeldRe
         std::atan2(transport.y - shuttlePlace.y, transport.x - shuttlePlace.x) * PI_DEGREES;
 
     Schedule schedule;
-    schedule.At(BOARD_TIC, "setviewpos " + std::to_string(shuttlePlace.x) + " " + std::to_string(shuttlePlace.y) +
-                               " 70 0\n");
+    schedule.At(BOARD_TIC, processoutput::StandAt(shuttlePlace.x, shuttlePlace.y, 0));
     schedule.Checkpoint(BOARDED_TIC, "boarded");
     schedule.Checkpoint(THRUST_TIC - 1, "turned");
     schedule.Watch(THRUST_TIC, DOCKED_TIC, WATCH_EVERY, "flight", "shuttle_demo");

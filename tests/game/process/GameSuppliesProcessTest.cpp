@@ -49,7 +49,7 @@ TEST(GameProcessSupplies, ThePlayerBeforeTheConsolesMapsCabinetOpensItAndTakesTh
     const int cellBolts = datasetvalues::DefInt("props_game.def", "item_bolts_game", "inv_ammo_bolts");
     ASSERT_GT(cellBolts, 0);
     // In the trigger, at arm's length from the shelves.
-    const std::string before = "setviewpos " + std::to_string(x + 28.0f) + " " + std::to_string(y) + " 70 180\n";
+    const std::string before = processoutput::StandAt(x + 28.0f, y, 180);
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
     demo.engine.WriteFile("base/cabinet.cfg", "wait 60\necho closed\nentityState player1\n" + before +
@@ -120,7 +120,7 @@ TEST(GameProcessSupplies, TheConsolesMapsSoulGlowsWhereItWaitsAndItsGlowsGoWithI
     float x = 0.0f;
     float y = 0.0f;
     ASSERT_TRUE(origin >> x >> y) << "the consoles map has no soul";
-    const std::string onto = "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 0\n";
+    const std::string onto = processoutput::StandAt(x, y, 0);
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
     demo.engine.WriteFile("base/soul.cfg", "wait 30\necho waiting\nentityState wqEntityFx*\nentityState item_soul\n"

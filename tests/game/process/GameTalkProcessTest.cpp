@@ -75,7 +75,7 @@ struct GuideVisit {
     GuideVisit() {
         const datasetvalues::mapPoint_t guide = datasetvalues::MapOrigin("consoles", GUIDE);
         const auto standAt = [&](float west) {
-            return "setviewpos " + std::to_string(guide.x - west) + " " + std::to_string(guide.y) + " 70 0\n";
+            return processoutput::StandAt(guide.x - west, guide.y, 0);
         };
         schedule.At(2, standAt(OUT_OF_REACH));
         input.Hold(10).Look(true).Turn(0.0f, DOWN_TO_THE_CHEST, 5).Hold(10);
@@ -196,8 +196,7 @@ TEST_P(GameProcessTalkHunters, TheMonstersMapsHuntersCallToEachOtherWhereThePlay
     ASSERT_EQ(datasetvalues::MapValue("monsters", PARTNER, "ally"), HUNTER);
     Schedule schedule;
     schedule.Checkpoint(1, "start").At(1, ClearedForTheFight(pairing.partnerStays));
-    schedule.At(5, "setviewpos " + std::to_string(hunter.x + EAST_OF_THE_PAIR) + " " + std::to_string(hunter.y) +
-                       " 70 180\ngod\n");
+    schedule.At(5, processoutput::StandAt(hunter.x + EAST_OF_THE_PAIR, hunter.y, 180) + "god\n");
     schedule.Checkpoint(FIGHT_TICS, "fought");
     tour::Input input;
     input.Hold(FIGHT_TICS + 10);

@@ -712,7 +712,7 @@ const EntityState& WatchedFrom(const std::vector<std::pair<int, EntityState>>& s
 void VisitGravityZone(Tour& t, int tic, const std::string& zone) {
     const Point centre = GravityCentre(zone);
     const auto spot = [](float x, float y, int yaw) {
-        return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
+        return processoutput::StandAt(x, y, yaw);
     };
     t.schedule.At(tic, spot(centre.x - PASS_OFFSET, centre.y - PASS_START, 90));
     t.input.Hold(tic + 2 - t.input.Tics()).Move(127).Hold(WALK_THROUGH_TICS).Stop();
@@ -796,8 +796,7 @@ void ExpectTeleportedIntoGravityZone(const Checkpoints& c, const std::string& zo
 
 void RideRailShuttle(Tour& t) {
     const Point start = MapPoint(datasetvalues::MapValue("world", "vehicle_rail_shuttle", "origin"));
-    t.schedule.At(RAIL_SHUTTLE_TIC, "setviewpos " + std::to_string(start.x) + " " + std::to_string(start.y) +
-                                        " 70 0\n");
+    t.schedule.At(RAIL_SHUTTLE_TIC, processoutput::StandAt(start.x, start.y, 0));
     const int steer = RAIL_SHUTTLE_STEER_TIC;
     t.input.Hold(steer - t.input.Tics()).Move(0, 127).Hold(RAIL_SHUTTLE_STEER_TICS).Stop().Hold(20);
     t.schedule.Watch(steer, steer + RAIL_SHUTTLE_STEER_TICS + 16, RAIL_SHUTTLE_WATCH_TICS, "rail_shuttle", "player1");
@@ -833,8 +832,7 @@ void ExpectRailShuttleRide(const Checkpoints& c) {
 
 void RideShuttleDemo(Tour& t) {
     const Point place = MapPoint(datasetvalues::MapValue("world", "shuttle_demo", "origin"));
-    t.schedule.At(SHUTTLE_DEMO_TIC, "setviewpos " + std::to_string(place.x) + " " + std::to_string(place.y) +
-                                        " 70 0\n");
+    t.schedule.At(SHUTTLE_DEMO_TIC, processoutput::StandAt(place.x, place.y, 0));
     const int thrust = SHUTTLE_DEMO_TIC + 10;
     t.schedule.Checkpoint(thrust - 1, "shuttle_demo_boarded");
     t.input.Hold(thrust - t.input.Tics()).Move(127).Hold(1).Stop().Hold(SHUTTLE_DEMO_FLIGHT_TICS + 20);
@@ -885,8 +883,7 @@ Tour WorldTour() {
     t.schedule.At(1010, "setviewpos 96 96 70 45\ntrigger func_door\n").Checkpoint(1060, "door_triggered");
     // While the door shuts the player steps onto the rail ride's seat, which takes him north along its rail and
     // sets him down at the far end; the third save comes on the way.
-    t.schedule.At(1070, "setviewpos " + std::to_string(992.0f - RAIL_BOARDING_OFFSET) + " " +
-                            std::to_string(1792.0f - RAIL_BOARDING_OFFSET) + " 70 90\n")
+    t.schedule.At(1070, processoutput::StandAt(992.0f - RAIL_BOARDING_OFFSET, 1792.0f - RAIL_BOARDING_OFFSET, 90))
         .Checkpoint(1080, "rail_boarded");
     t.schedule.Watch(1090, 1270, 20, "rail", "player1").Checkpoint(1320, "rail_left");
     t.schedule.Checkpoint(1400, "door_shut_again");
@@ -1177,8 +1174,7 @@ Tour ArenaTour() {
     t.input.Hold(ARENA_WEAPONS_FROM - t.input.Tics());
     int tic = ARENA_WEAPONS_FROM;
     for (const Placed& weapon : MapPlaced("arena", "weapon_")) {
-        t.schedule.At(tic + 1, "setviewpos " + std::to_string(weapon.x) + " " +
-                                   std::to_string(weapon.y - ARENA_WEAPON_WALK) + " 70 90\n");
+        t.schedule.At(tic + 1, processoutput::StandAt(weapon.x, weapon.y - ARENA_WEAPON_WALK, 90));
         t.input.Hold(10).Move(127).Hold(30).Stop().Hold(ARENA_WEAPON_TICS - 40);
         tic += ARENA_WEAPON_TICS;
         t.schedule.Checkpoint(tic - 2, "took_" + weapon.name);

@@ -91,7 +91,7 @@ class GameProcessWallWalk : public testing::Test {
 protected:
     void SetUp() override {
         Schedule schedule;
-        schedule.At(PLACED_TIC, "setviewpos " + std::to_string(START_X) + " " + std::to_string(LANE_Y) + " 70 180\n");
+        schedule.At(PLACED_TIC, processoutput::StandAt(START_X, LANE_Y, 180));
         schedule.Watch(WALK_TIC, END_TIC, WATCH_EVERY, "walk", "player1");
         schedule.Checkpoint(FLOOR_TIC, "floor").Checkpoint(WALL_TIC, "wall").Checkpoint(CEILING_TIC, "ceiling");
         tour::Input input;

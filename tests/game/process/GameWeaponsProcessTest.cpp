@@ -203,7 +203,7 @@ private:
 Commands UpToTheHit(const Weapon& weapon) {
     const Place pickup = PickupPlace(weapon.pickup);
     Commands commands;
-    commands.At(5, "setviewpos " + std::to_string(pickup.x) + " " + std::to_string(pickup.y) + " 70 90\n")
+    commands.At(5, processoutput::StandAt(pickup.x, pickup.y, 90))
         .Checkpoint(BOLT_GUN_TIC - 5, "taken")
         .Checkpoint(SELECT_TIC - 5, "boltgun")
         .Checkpoint(KEYED_TIC, "keyed")
@@ -398,7 +398,7 @@ std::string ArrowSchedule(int removeFrames) {
                                 ARROWS + "\n";
     const int goneTic = FIRE_TIC + removeFrames + FRAMES_PER_SECOND;
     Commands commands;
-    commands.At(5, "setviewpos " + std::to_string(pickup.x) + " " + std::to_string(pickup.y) + " 70 90\n")
+    commands.At(5, processoutput::StandAt(pickup.x, pickup.y, 90))
         .At(SELECT_TIC + 40, std::string(FIRING_PLACE) + TARGET_SPAWN)
         .At(FIRE_TIC - 5, "echo checkpoint aimed\n" + listing)
         .At(ARROW_STUCK_TIC, "echo checkpoint stuck\n" + listing)

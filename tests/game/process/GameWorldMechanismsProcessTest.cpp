@@ -39,10 +39,6 @@ constexpr float PLAYER_HALF_WIDTH = 16.0f;
 // Half the side of each block the map's movers and force fields are made of.
 constexpr float BLOCK_HALF_SIDE = 24.0f;
 
-std::string ViewAt(float x, float y, int yaw) {
-    return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
-}
-
 mapPoint_t MapVector(const std::string& name, const std::string& key) {
     std::istringstream text(datasetvalues::MapValue("world", name, key));
     mapPoint_t v;
@@ -88,9 +84,9 @@ TEST(GameProcessWorldMechanisms, ABoltIntoTheGravitySwitchGivesItsZoneTheSwitchs
         << "the switch's gravity is the world's: a shot would change nothing";
 
     Schedule schedule;
-    schedule.At(IN_ZONE_TIC, ViewAt(zone.x, zone.y, 90)).Checkpoint(BEFORE_TIC, "before");
-    schedule.At(AT_SWITCH_TIC, ViewAt(gravitySwitch.x, gravitySwitch.y - SHOOT_FROM_SOUTH, 90));
-    schedule.At(BACK_IN_ZONE_TIC, ViewAt(zone.x, zone.y, 90)).Checkpoint(AFTER_TIC, "after");
+    schedule.At(IN_ZONE_TIC, processoutput::StandAt(zone.x, zone.y, 90)).Checkpoint(BEFORE_TIC, "before");
+    schedule.At(AT_SWITCH_TIC, processoutput::StandAt(gravitySwitch.x, gravitySwitch.y - SHOOT_FROM_SOUTH, 90));
+    schedule.At(BACK_IN_ZONE_TIC, processoutput::StandAt(zone.x, zone.y, 90)).Checkpoint(AFTER_TIC, "after");
     tour::Input input;
     input.Hold(AIM_TIC).Look(true).Turn(0.0f, AIM_DOWN, AIM_TICS).Attack(true).Hold(FIRE_TICS).Attack(false);
     input.Hold(AFTER_TIC + 5 - input.Tics());
@@ -125,7 +121,7 @@ TEST(GameProcessWorldMechanisms, WalkingOntoTheDetonatorSendsTheBlockToItsDestin
                                                                              "moveDelay")) * 1000.0f) / TIC_MS;
 
     Schedule schedule;
-    schedule.At(PLACED_TIC, ViewAt(detonator.x, detonator.y + MapVector(trip, "mins").y - TRIP_START_SOUTH, 90));
+    schedule.At(PLACED_TIC, processoutput::StandAt(detonator.x, detonator.y + MapVector(trip, "mins").y - TRIP_START_SOUTH, 90));
     schedule.Watch(WALK_TIC, BLOCK_WATCH_END_TIC, WATCH_EVERY, "block", "func_explode_mover");
     schedule.Watch(WALK_TIC, BLOCK_WATCH_END_TIC, WATCH_EVERY, "walker", "player1");
     tour::Input input;
@@ -178,7 +174,7 @@ TEST(GameProcessWorldMechanisms, ThePadSouthOfTheShuttleForceFieldSwitchesItOffA
                                                                             "fade_duration")) * 1000.0f) / TIC_MS;
 
     Schedule schedule;
-    schedule.At(PLACED_TIC, ViewAt(field.x, padSouth - FIELD_START_SOUTH, 90));
+    schedule.At(PLACED_TIC, processoutput::StandAt(field.x, padSouth - FIELD_START_SOUTH, 90));
     schedule.Watch(WALK_TIC, FIELD_WATCH_END_TIC, WATCH_EVERY, "walk", "player1");
     tour::Input input;
     input.Hold(WALK_TIC).Move(127).Hold(FIELD_WALK_TICS).Stop().Hold(FIELD_WATCH_END_TIC - input.Tics() + 5);
@@ -238,7 +234,7 @@ bool SameUp(const Up& a, const Up& b) {
 TEST(GameProcessWorldMechanisms, JumpedOntoTheWallWalkMoverAPlayerRidesItOverOntoItsSideHeldToItsFace) {
     const mapPoint_t slab = MapOrigin("world", "func_mover_wallwalk");
     Schedule schedule;
-    schedule.At(PLACED_TIC, ViewAt(slab.x, slab.y - RUN_UP_SOUTH, 90));
+    schedule.At(PLACED_TIC, processoutput::StandAt(slab.x, slab.y - RUN_UP_SOUTH, 90));
     schedule.Watch(WALK_TIC, RIDE_WATCH_END_TIC, RIDE_WATCH_EVERY, "rider", "player1");
     schedule.Watch(WALK_TIC, RIDE_WATCH_END_TIC, RIDE_WATCH_EVERY, "slab", "func_mover_wallwalk");
     tour::Input input;

@@ -32,10 +32,6 @@ using datasetvalues::mapPoint_t;
 // A place the world map gives an entity.
 mapPoint_t MapPoint(const std::string& name) { return datasetvalues::MapOrigin("world", name); }
 
-std::string SetView(float x, float y, int yaw) {
-    return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
-}
-
 // What a case sets under way before the save: the console commands at their tics, the player's input, the tic of the
 // save, and the check of what the game held when it was saved (the entities listed at the "saved" checkpoint).
 struct Case {
@@ -52,7 +48,7 @@ Case PaneFalling() {
     return {"pane",
             [](Schedule& schedule, tour::Input& input) {
                 const mapPoint_t pane = MapPoint("func_fracture");
-                schedule.At(5, SetView(pane.x, pane.y - 72.0f, 90));
+                schedule.At(5, processoutput::StandAt(pane.x, pane.y - 72.0f, 90));
                 input.Hold(fireTic).Attack(true).Hold(fireTics).Attack(false).Hold(20);
             },
             fireTic + fireTics + 10,
@@ -69,7 +65,7 @@ Case LiftRising() {
     return {"pit",
             [](Schedule& schedule, tour::Input& input) {
                 const mapPoint_t pit = MapPoint("pit_lift");
-                schedule.At(5, SetView(pit.x, pit.y, 0));
+                schedule.At(5, processoutput::StandAt(pit.x, pit.y, 0));
                 input.Hold(150);
             },
             125,
@@ -93,7 +89,7 @@ Case ShuttleHeld() {
                 const mapPoint_t transport = MapPoint("shuttle_transport");
                 // Seated, the pilot faces north (a yaw of 90); the turn brings the transport dead ahead.
                 const float bearing = std::atan2(transport.y - place.y, transport.x - place.x) * PI_DEGREES;
-                schedule.At(5, SetView(place.x, place.y, 0));
+                schedule.At(5, processoutput::StandAt(place.x, place.y, 0));
                 input.Hold(turnTic).Turn(bearing - 90.0f, 0.0f, turnTics).Hold(thrustTic - turnTic - turnTics);
                 input.Move(127).Hold(1).Stop().Hold(200);
             },

@@ -19,6 +19,18 @@ struct Place {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+// The console command that sets the player's view at x, y and z, turned to yaw, as "getviewpos" prints it.
+inline std::string SetViewPos(float x, float y, float z, float yaw) {
+    return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " +
+           std::to_string(yaw) + "\n";
+}
+
+// The view's height over a floor at 0 that sets a player down standing on it: his eyes are 68 over his feet.
+constexpr float STANDING_VIEW_Z = 70.0f;
+
+// SetViewPos for a player standing on the floor at x, y, turned to yaw.
+inline std::string StandAt(float x, float y, float yaw) { return SetViewPos(x, y, STANDING_VIEW_Z, yaw); }
+
 // The first view position that "getviewpos" printed after the marker; false when there is none.
 inline bool ViewAfter(const std::string& output, const std::string& marker, Place& place) {
     const std::string after = After(output, marker);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "game/player/PlayerImpulses.h"
+#include "tests/game/process/ProcessOutput.h"
 
 namespace tour {
 
@@ -16,9 +17,8 @@ const char* const HUNT_STARTS = "tour: the hunt starts";
 
 namespace {
 
-// A standing player's eye over the floor (the floors the hunts play on are at height 0), and how far above a
-// monster's origin the player's eye is put to face it level.
-constexpr float STANDING_EYE = 70.0f;
+// How far above a monster's origin the player's eye is put to face it level (the floors the hunts play on are at
+// height 0).
 constexpr float ABOVE_THE_ORIGIN = 40.0f;
 // The game's lowest view pitch (looking up), the default of "pm_minviewpitch".
 constexpr float LOWEST_VIEW_PITCH = -89.0f;
@@ -67,11 +67,6 @@ bool Alive(const std::map<std::string, EntityState>& states, const std::string& 
 
 float Apart(float x, float y, const EntityState& state) { return std::hypot(state.x - x, state.y - y); }
 
-std::string SetViewpos(float x, float y, float z, float yaw) {
-    return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " +
-           std::to_string(yaw) + "\n";
-}
-
 float YawFrom(float x, float y, const EntityState& to) {
     return std::atan2(to.y - y, to.x - x) * 180.0f / static_cast<float>(M_PI);
 }
@@ -94,12 +89,12 @@ std::string HoldPitch(float pitch) {
 
 // The player put with his eye there, facing the monster and looking at it.
 std::string LookingAt(float x, float y, float eyeZ, const EntityState& monster, float middle) {
-    return SetViewpos(x, y, eyeZ, YawFrom(x, y, monster)) + HoldPitch(PitchFrom(x, y, eyeZ, monster, middle));
+    return processoutput::SetViewPos(x, y, eyeZ, YawFrom(x, y, monster)) + HoldPitch(PitchFrom(x, y, eyeZ, monster, middle));
 }
 
 // The player turned where he stands to face the monster and look at it.
 std::string TurnTo(const EntityState& player, const EntityState& monster, float middle) {
-    return LookingAt(player.x, player.y, player.z + STANDING_EYE, monster, middle);
+    return LookingAt(player.x, player.y, player.z + processoutput::STANDING_VIEW_Z, monster, middle);
 }
 
 // Whether a player put there would kill the entity (a telefrag): a monster, living or dead, or anything else with
@@ -128,7 +123,7 @@ std::string ClearSpotFacing(const std::map<std::string, EntityState>& states, co
                 return other.first != name && other.first != "player1" && InTheWay(x, y, other.second);
             });
             if (clear && std::cos(angle - toward) >= 0.0f) {
-                return LookingAt(x, y, STANDING_EYE, monster, middle);
+                return LookingAt(x, y, processoutput::STANDING_VIEW_Z, monster, middle);
             }
         }
     }
@@ -267,10 +262,9 @@ std::string FacingIt(const EntityState& monster, float towardX, float towardY) {
     }
     const float x = monster.x + dx * FIRING_DISTANCE;
     const float y = monster.y + dy * FIRING_DISTANCE;
-    const float z = std::max(STANDING_EYE, monster.z + ABOVE_THE_ORIGIN);
+    const float z = std::max(processoutput::STANDING_VIEW_Z, monster.z + ABOVE_THE_ORIGIN);
     const float yaw = std::atan2(-dy, -dx) * 180.0f / static_cast<float>(M_PI);
-    return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " +
-           std::to_string(yaw) + "\n";
+    return processoutput::SetViewPos(x, y, z, yaw);
 }
 
 Result PlayAndHunt(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
