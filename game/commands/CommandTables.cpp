@@ -51,7 +51,7 @@ const CommandEntry BASE_COMMANDS[] = {
     {"listActiveEntities", ListActiveEntities_f, GAME_CHEAT, "lists active game entities", nullptr},
     {"listMonsters", zkAI::List_f, GAME_CHEAT, "lists monsters", nullptr},
     {"entityState", EntityState_f, GAME_CHEAT,
-     "prints where entities are and their health, enemy, gravity, weapon, ammo and GUI states",
+     "prints where entities are and their health, enemy, gravity, weapon, ammo, beam and GUI states",
      CompleteEntityNameArgs},
     {"listSpawnArgs", ListSpawnArgs_f, GAME_CHEAT, "list the spawn args of an entity", CompleteEntityNameArgs},
     {"say", Say_f, GAME, "text chat", nullptr},

@@ -25,6 +25,7 @@
 #include "game/specific/portals/Portal.h"
 #include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/Vehicle.h"
+#include "game/specific/weapons/BeamSystem.h"
 #include "game/weapons/Weapon.h"
 #include "game/world/WorldSpawn.h"
 #include "renderer/RenderWorldRecords.h"
@@ -179,6 +180,14 @@ void PrintLine(const zkStr& line) {
     gameLocal.Printf("\n");
 }
 
+// A beam's switch and the point its beams reach.
+void AppendBeamState(zkStr& line, wqBeamSystem& beam) {
+    zkStr state;
+    zkStr::FormatTo(state, " beam %s target (%s)", beam.IsActivated() ? "on" : "off",
+                    beam.GetTargetLocation().ToString(1));
+    line += state;
+}
+
 }  // namespace
 
 void ListEntitiesMatching(const char* filter) {
@@ -277,6 +286,8 @@ void EntityState_f(const zkCmdArgs& args) {
             AppendShards(line, *static_cast<const zkBrittleFracture*>(ent));
         } else if (ent->IsType(wqPortal::Type)) {
             AppendPortalState(line, *static_cast<const wqPortal*>(ent));
+        } else if (ent->IsType(wqBeamSystem::Type)) {
+            AppendBeamState(line, *static_cast<wqBeamSystem*>(ent));
         } else if (ent->IsType(wqDock::Type)) {
             const float* parms = ent->renderEntity.materialParms;
             zkStr shown;

@@ -583,4 +583,25 @@ TEST_F(BeamSystems, ASavedBeamComesBackWithItsStateAndDrawsAfterTheLoad) {
     EXPECT_NEAR((drawn - zkVec3(80, 0, -60)).Length(), 0.0f, 1e-2f) << drawn.ToString();
 }
 
+// The developer's "entityState" line of a beam says whether it is on and where its beams reach, so that a fight
+// can be read from the console: a switch that drew nothing, or a target that never moved, shows.
+TEST_F(BeamSystems, TheEntityStateLineShowsTheSwitchAndTheTarget) {
+    wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60), {{"name", "zapper"}});
+    ASSERT_NE(beam, nullptr);
+    const auto line = [this] {
+        TestHost().common.Clear();
+        EXPECT_TRUE(commands.Run("entityState zapper"));
+        return Output();
+    };
+    beam->Activate(true);
+    beam->SetTargetLocation(zkVec3(30, -40, -60));
+    const std::string on = line();
+    EXPECT_NE(on.find(" beam on target (30 -40 -60)"), std::string::npos) << on;
+    beam->Activate(false);
+    beam->SetTargetLocation(zkVec3(0, 5, -20));
+    const std::string off = line();
+    EXPECT_NE(off.find(" beam off target (0 5 -20)"), std::string::npos) << off;
+    delete beam;
+}
+
 }  // namespace
