@@ -9,6 +9,16 @@ fx fx/demo_glow {
     }
 }
 
+// A boss creature's laser glow at its gun's muzzle and where the laser
+// strikes: a small red light, steady until the creature switches it off.
+fx fx/demo_laser_glow {
+    {
+        name "glow"
+        duration 86400
+        light "lights/demo_round", 0.6, 0.05, 0.05, 24
+    }
+}
+
 // An energy node's glow while it is lit: the hall glow's light, steady, for as
 // long as the node keeps it (the node removes it once drained); a day of play
 // stands for "until then".
