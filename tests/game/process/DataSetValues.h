@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -102,6 +103,24 @@ inline std::map<std::string, keys_t> Definitions() {
         }
     }
     return definitions;
+}
+
+// Console commands that leave the monsters map's room to the monsters named: every other monster removed, and the
+// bodies and mines lying about (a player put where one of them lies kills it, and a monster may trip a mine).
+inline std::string MonstersMapWithOnly(const std::set<std::string>& kept) {
+    std::string commands;
+    const char* const bodies[] = {"ai_spawn_case", "mine_demo", "debris_mine_demo", "mine_demo_shard",
+                                  "ragdoll_demo_figure"};
+    for (const char* body : bodies) {
+        commands += std::string("remove ") + body + "\n";
+    }
+    const std::string monsterEntity = R"re("classname" "monster_[^"]+"\s*"name" "([^"]+)")re";
+    for (const textpattern::groups_t& monster : textpattern::FindAll(DataFile("maps/monsters.map"), monsterEntity)) {
+        if (kept.count(monster[1]) == 0) {
+            commands += "remove " + monster[1] + "\n";
+        }
+    }
+    return commands;
 }
 
 }  // namespace datasetvalues

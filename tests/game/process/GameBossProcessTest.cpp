@@ -83,9 +83,9 @@ Look ReadLook(const std::string& text) {
         look.player = PointOf(m[1], m[2], m[3]);
         look.playerHealth = std::stoi(m[4]);
     }
-    for (const textpattern::groups_t& b : textpattern::FindAll(
-             text, R"re(^wqBeamSystem\S*: \S+ origin \((\S+) (\S+) (\S+)\) [^\n]*beam (on|off) target \((\S+) (\S+) (\S+)\))re",
-             textpattern::lines_t::EACH_LINE)) {
+    const std::string beamLine =
+        R"re(^wqBeamSystem\S*: \S+ origin \((\S+) (\S+) (\S+)\) [^\n]*beam (on|off) target \((\S+) (\S+) (\S+)\))re";
+    for (const textpattern::groups_t& b : textpattern::FindAll(text, beamLine, textpattern::lines_t::EACH_LINE)) {
         look.beams.push_back({PointOf(b[1], b[2], b[3]), b[4] == "on", PointOf(b[5], b[6], b[7])});
     }
     for (const textpattern::groups_t& r : textpattern::FindAll(
@@ -100,18 +100,8 @@ Look ReadLook(const std::string& text) {
 // put STAND_OFF east of the boss, facing it (west), and LOOKS looks taken, each a listing of the boss, the player,
 // the beams and the rechargers, LOOK_FRAMES apart. The commands given run just before the look of that number.
 std::vector<Look> Fight(bool god, int commandsLook, const std::string& commands, std::string& output) {
-    const std::string map = datasetvalues::DataFile("maps/monsters.map");
     const datasetvalues::mapPoint_t boss = datasetvalues::MapOrigin("monsters", BOSS);
-    std::string file = god ? "god\n" : "";
-    for (const char* body : {"ai_spawn_case", "mine_demo", "debris_mine_demo", "mine_demo_shard", "ragdoll_demo_figure"}) {
-        file += std::string("remove ") + body + "\n";
-    }
-    for (const textpattern::groups_t& monster :
-         textpattern::FindAll(map, R"re("classname" "monster_[^"]+"\s*"name" "([^"]+)")re")) {
-        if (monster[1] != BOSS) {
-            file += "remove " + monster[1] + "\n";
-        }
-    }
+    std::string file = (god ? "god\n" : "") + datasetvalues::MonstersMapWithOnly({BOSS});
     file += "wait 5\nsetviewpos " + std::to_string(boss.x + STAND_OFF) + " " + std::to_string(boss.y) + " 70 180\n";
     for (int i = 0; i < LOOKS; i++) {
         if (i == commandsLook) {
@@ -126,7 +116,8 @@ std::vector<Look> Fight(bool god, int commandsLook, const std::string& commands,
     demo.engine.LeaveOutLoadingPauses();
     demo.engine.WriteFile("base/boss_fight.cfg", file);
     const EngineRun run = demo.engine.Run(
-        {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap", "monsters", "+exec", "boss_fight.cfg"}, 300);
+        {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap", "monsters", "+exec", "boss_fight.cfg"},
+        300);
     output = run.output;
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     std::vector<Look> looks;

@@ -107,16 +107,7 @@ struct BirdLook {
 };
 
 std::vector<BirdLook> WatchTheBird(const std::string (&fighters)[2], std::string& output) {
-    std::string file = "god\n";
-    for (const char* body : {"ai_spawn_case", "mine_demo", "debris_mine_demo", "mine_demo_shard", "ragdoll_demo_figure"}) {
-        file += std::string("remove ") + body + "\n";
-    }
-    for (const textpattern::groups_t& monster : textpattern::FindAll(
-             datasetvalues::DataFile("maps/monsters.map"), R"re("classname" "monster_[^"]+"\s*"name" "([^"]+)")re")) {
-        if (monster[1] != fighters[0] && monster[1] != fighters[1]) {
-            file += "remove " + monster[1] + "\n";
-        }
-    }
+    std::string file = "god\n" + datasetvalues::MonstersMapWithOnly({fighters[0], fighters[1]});
     // North-east of both, which face east on the map.
     file += "wait 5\nsetviewpos 1150 560 70 180\ngive item_demo_hawk_charm\n";
     for (int i = 0; i < BIRD_LOOKS; i++) {
@@ -128,7 +119,8 @@ std::vector<BirdLook> WatchTheBird(const std::string (&fighters)[2], std::string
     demo.engine.LeaveOutLoadingPauses();
     demo.engine.WriteFile("base/bird_attack.cfg", file + "quit\n");
     const EngineRun run = demo.engine.Run(
-        {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap", "monsters", "+exec", "bird_attack.cfg"}, 300);
+        {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap", "monsters", "+exec", "bird_attack.cfg"},
+        300);
     output = run.output;
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     std::vector<BirdLook> looks;
