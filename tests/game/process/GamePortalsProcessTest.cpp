@@ -4,6 +4,8 @@
 // player stepping up to the vault portal opens the pair; pushed west through
 // its window, the player comes out of the plaster room portal, still facing
 // and moving west, also in a game loaded from a save made with the pair open.
+// Both portals glow: the vault hunter hunting the player when he goes through
+// the vault portal goes after him to that portal.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -120,6 +123,69 @@ TEST(GameProcessPortals, APlayerWalkingEastIntoThePlasterRoomPortalComesOutOfThe
         EXPECT_GT(positions[later].x, positions[later - 1].x) << "going on east, frame " << later;
         EXPECT_NEAR(positions[later].y, out.y, 1.0f) << "straight on, frame " << later;
     }
+}
+
+// What "entityState vault_hunter" printed first after the marker's echo.
+struct HunterState {
+    bool shown = false;
+    float x = 0.0f, y = 0.0f;
+    std::string enemy, state;
+};
+
+HunterState HunterAfter(const std::string& output, const std::string& marker) {
+    HunterState hunter;
+    textpattern::groups_t m;
+    hunter.shown = textpattern::Search(
+        processoutput::After(output, "\n" + marker),
+        R"re(vault_hunter: \S+ origin \((\S+) (\S+) \S+\) health \S+ enemy (\S+) state (\S+))re", m);
+    if (hunter.shown) {
+        hunter.x = std::stof(m[1]);
+        hunter.y = std::stof(m[2]);
+        hunter.enemy = m[3];
+        hunter.state = m[4];
+    }
+    return hunter;
+}
+
+float FromTheVaultPortal(const HunterState& hunter) {
+    return std::hypot(hunter.x - VAULT_PORTAL_X, hunter.y - VAULT_PORTAL_Y);
+}
+
+// The vault hunter, facing south by the vault portal, sees the player south of it and hunts him (the player is
+// kept alive against the vault's monsters). He opens the pair on his way past its trigger, comes back to the vault
+// portal's window beside its middle, clear of the monsters coming for him, and goes through: the portal he took
+// alerts the monsters near it, and the hunter goes after him to that portal.
+TEST(GameProcessPortals, TheVaultHunterGoesAfterAPlayerWhoWentThroughTheGlowingVaultPortal) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/portal_alert.cfg",
+                          "god\nwait 10\nsetviewpos 944 336 69 180\nwait 5\nsetviewpos 840 120 69 90\nwait 40\n"
+                          "echo hunted\nentityState vault_hunter\nsetviewpos 928 348 69 180\necho portal_push\n"
+                          "script \"$player1.setLinearVelocity('-400 0 0')\"\nwait 20\necho crossed\ngetviewpos\n"
+                          "entityState vault_hunter\nwait 120\necho followed\nentityState vault_hunter\nquit\n");
+    const EngineRun run =
+        demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+exec", "portal_alert.cfg"}, 120);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    const HunterState hunting = HunterAfter(run.output, "hunted");
+    ASSERT_TRUE(hunting.shown) << processoutput::Tail(run.output);
+    ASSERT_EQ(hunting.enemy, "player1") << "the hunter hunts the player before he goes through";
+    const std::string beforeThePush = run.output.substr(0, run.output.find("\nportal_push"));
+    EXPECT_EQ(beforeThePush.find("the hunter goes after"), std::string::npos) << "nothing alerted it before";
+    processoutput::Place out;
+    ASSERT_TRUE(processoutput::ViewAfter(run.output, "crossed", out)) << processoutput::Tail(run.output);
+    EXPECT_LT(out.x, PLASTER_PORTAL_X) << "the player came out of the plaster room portal";
+    EXPECT_NE(processoutput::After(run.output, "portal_push").find("the hunter goes after its enemy to vault_portal"),
+              std::string::npos)
+        << processoutput::Tail(run.output);
+    EXPECT_EQ(processoutput::After(run.output, "portal_push").find("is not a trace model"), std::string::npos)
+        << "the hunter walks to the portal's place without asking the brush for a floor under it";
+    const HunterState alerted = HunterAfter(run.output, "crossed");
+    EXPECT_EQ(alerted.state, "vesk_hunter::state_PortalAttack") << processoutput::Tail(run.output);
+    const HunterState followed = HunterAfter(run.output, "followed");
+    ASSERT_TRUE(followed.shown) << processoutput::Tail(run.output);
+    EXPECT_LT(FromTheVaultPortal(followed), FromTheVaultPortal(hunting) / 2.0f)
+        << "the hunter walked up to the portal, from " << hunting.x << " " << hunting.y << " to " << followed.x
+        << " " << followed.y;
 }
 
 // Saved with the pair open, a loaded game saves again byte for byte, and the loaded pair still carries the
