@@ -11,9 +11,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/support/TextPatterns.h"
@@ -151,29 +153,61 @@ float FromTheVaultPortal(const HunterState& hunter) {
     return std::hypot(hunter.x - VAULT_PORTAL_X, hunter.y - VAULT_PORTAL_Y);
 }
 
+// The sound emitters the run started the shader on between the two markers' echoes, as "s_showStartSound" lists
+// them ("StartSound(<emitter>:<channel>): <shader>:").
+std::set<std::string> EmittersStarting(const std::string& output, const std::string& from, const std::string& to,
+                                       const std::string& shader) {
+    const size_t begin = output.find("\n" + from);
+    const size_t end = begin == std::string::npos ? begin : output.find("\n" + to, begin);
+    std::set<std::string> emitters;
+    if (end == std::string::npos) {
+        ADD_FAILURE() << "no echo of " << from << " followed by one of " << to;
+        return emitters;
+    }
+    for (const textpattern::groups_t& start :
+         textpattern::FindAll(output.substr(begin, end - begin), R"re(StartSound\((\d+):\d+\): )re" + shader + ":")) {
+        emitters.insert(start[1]);
+    }
+    return emitters;
+}
+
 // The vault hunter, facing south by the vault portal, sees the player south of it and hunts him (the player is
-// kept alive against the vault's monsters). He opens the pair on his way past its trigger, comes back to the vault
-// portal's window beside its middle, clear of the monsters coming for him, and goes through: the portal he took
-// alerts the monsters near it, and the hunter goes after him to that portal.
-TEST(GameProcessPortals, TheVaultHunterGoesAfterAPlayerWhoWentThroughTheGlowingVaultPortal) {
+// kept alive against the vault's monsters). He opens the pair on his way past its trigger, and both portals slide
+// open with the door's sound; he comes back to the vault portal's window beside its middle, clear of the monsters
+// coming for him, and goes through, heard at both portals: the portal he took alerts the monsters near it, and the
+// hunter goes after him to that portal.
+TEST(GameProcessPortals, AfterAPlayerHeardGoingThroughTheGlowingVaultPortalTheHunterHuntingHimGoesToIt) {
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
+    demo.PlayOnTheNullSoundDevice();
     demo.engine.WriteFile("base/portal_alert.cfg",
-                          "god\nwait 10\nsetviewpos 944 336 69 180\nwait 5\nsetviewpos 840 120 69 90\nwait 40\n"
-                          "echo hunted\nentityState vault_hunter\nsetviewpos 928 348 69 180\necho portal_push\n"
+                          "god\nwait 10\necho opening\nsetviewpos 944 336 69 180\nwait 5\n"
+                          "setviewpos 840 120 69 90\nwait 40\necho hunted\nentityState vault_hunter\n"
+                          "setviewpos 928 348 69 180\necho portal_push\n"
                           "script \"$player1.setLinearVelocity('-400 0 0')\"\nwait 20\necho crossed\ngetviewpos\n"
                           "entityState vault_hunter\nwait 120\necho followed\nentityState vault_hunter\nquit\n");
-    const EngineRun run =
-        demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+exec", "portal_alert.cfg"}, 120);
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "s_noSound", "0", "+set",
+                                           "s_showStartSound", "1", "+devmap", "demo", "+exec", "portal_alert.cfg"},
+                                          120);
     ASSERT_TRUE(processoutput::EndedCleanly(run));
     const HunterState hunting = HunterAfter(run.output, "hunted");
     ASSERT_TRUE(hunting.shown) << processoutput::Tail(run.output);
     ASSERT_EQ(hunting.enemy, "player1") << "the hunter hunts the player before he goes through";
     const std::string beforeThePush = run.output.substr(0, run.output.find("\nportal_push"));
     EXPECT_EQ(beforeThePush.find("the hunter goes after"), std::string::npos) << "nothing alerted it before";
+    EXPECT_EQ(EmittersStarting(run.output, "opening", "hunted",
+                               datasetvalues::MapValue("demo", "vault_portal", "snd_open"))
+                  .size(),
+              2u)
+        << "both portals sound as they open\n" << processoutput::Tail(run.output);
     processoutput::Place out;
     ASSERT_TRUE(processoutput::ViewAfter(run.output, "crossed", out)) << processoutput::Tail(run.output);
     EXPECT_LT(out.x, PLASTER_PORTAL_X) << "the player came out of the plaster room portal";
+    EXPECT_EQ(EmittersStarting(run.output, "portal_push", "crossed",
+                               datasetvalues::MapValue("demo", "vault_portal", "snd_portal_entity"))
+                  .size(),
+              2u)
+        << "his crossing is heard at both portals\n" << processoutput::Tail(run.output);
     EXPECT_NE(processoutput::After(run.output, "portal_push").find("the hunter goes after its enemy to vault_portal"),
               std::string::npos)
         << processoutput::Tail(run.output);
