@@ -3,7 +3,8 @@
 // world, where the death portal shows the place of death from over his body,
 // is hunted by its wraiths, gathers power and comes back with health where he
 // died, or, dying in a safe resurrection volume or killed by a safe death
-// volume, at its target; in the death world his hand holds the spirit weapon
+// volume, at its target, safe there for a moment while his return's burst
+// hurts the monster beside him; in the death world his hand holds the spirit weapon
 // his definition names, and back he holds his gun again. A walk saved in the
 // death world and loaded goes on to the same end. A
 // walk that ends in the death world's abyss is the final death, and so is
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DataSetValues.h"
@@ -267,6 +270,91 @@ TEST(GameProcessDeathWalkSaved, ALoadedDeathWalkGoesOnAndBringsThePlayerBack) {
     EXPECT_GT(HealthAfter(run.output, "back"), 0) << Between(run.output, "\nback", "\nlisted");
     EXPECT_EQ(WeaponAfter(run.output, "back"), StartingGun()) << Between(run.output, "\nback", "\nlisted");
     EXPECT_EQ(After(run.output, "\nalive").find("WARNING"), std::string::npos) << Tail(run.output);
+}
+
+// One look at the player coming back from the death world beside a monster: where he is, his health before and
+// after a hit of the console's, the game time, and the monster's health.
+struct returnLook_t {
+    Place place;
+    int healthBefore = -1;
+    int healthAfter = -1;
+    int gameTime = -1;
+    int monsterHealth = -1;
+};
+
+int HealthOn(const std::string& text, const std::string& lineStart) {
+    textpattern::groups_t health;
+    return textpattern::Search(text, "\n" + lineStart + R"re([^\n]* health (-?\d+))re", health) ? std::stoi(health[1])
+                                                                                                : -1;
+}
+
+std::vector<returnLook_t> ReturnLooks(const std::string& output, const std::string& monster) {
+    std::vector<returnLook_t> looks;
+    for (size_t at = output.find("\nlook"); at != std::string::npos;) {
+        const size_t next = output.find("\nlook", at + 1);
+        const std::string one = output.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        returnLook_t look;
+        textpattern::groups_t time;
+        if (OriginAfter(one, "", "player1: ", look.place) && textpattern::Search(one, R"re(at game time (\d+))re", time)) {
+            look.healthBefore = HealthOn(one, "player1: ");
+            look.healthAfter = HealthOn(After(one, "\nhit"), "player1: ");
+            look.gameTime = std::stoi(time[1]);
+            look.monsterHealth = HealthOn(one, monster + ": ");
+            looks.push_back(look);
+        }
+        at = next;
+    }
+    return looks;
+}
+
+bool AtThe(const Place& place, const Place& spot) {
+    return std::abs(place.x - spot.x) < 1.0f && std::abs(place.y - spot.y) < 1.0f;
+}
+
+// Coming back from the death world, the player is safe for a moment: his return's burst hurts a monster that waits
+// beside the safe spot, and for three seconds of game time nothing hurts him, neither that monster nor a hit of
+// the console's; after them a hit hurts him again. Killed by the west wall's safe death volume, he comes back at its
+// target south of it, where the test has set a grunt 64 units east of the spot while he walks the death world.
+TEST(GameProcessDeathWalkReturn, ThePlayerIsSafeForAMomentAndHisBurstHurtsTheMonsterBesideHim) {
+    constexpr int IMMUNE_MS = 3000;
+    // Looks every four frames from the death world's first wraith to past the return.
+    constexpr int LOOK_FRAMES = 4;
+    constexpr int LOOKS = (BACK_FRAMES + 400) / LOOK_FRAMES;
+    std::string commands = "notarget\n" + Wait(30) + "setviewpos 40 448 70 0\n" + Wait(10 + INTO_THE_WORLD_FRAMES) +
+                           "spawn monster_demo_grunt name waiting_grunt origin \"160 176 1\" angle 180\n" + Wait(10) +
+                           "echo waiting\nentityState waiting_grunt\n" + Wait(FIRST_WRAITH_FRAMES);
+    for (int i = 0; i < LOOKS; ++i) {
+        commands += "echo look\nentityState player1\nentityState waiting_grunt\ndamage player1 1\necho hit\n"
+                    "entityState player1\n" + Wait(LOOK_FRAMES);
+    }
+    const EngineRun run = RunOn("monsters", "death_walk_return_test.cfg", commands + "quit\n");
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    const int spawnedHealth = HealthOn(After(run.output, "\nwaiting"), "waiting_grunt: ");
+    ASSERT_GT(spawnedHealth, 0) << Tail(run.output);
+    const std::vector<returnLook_t> looks = ReturnLooks(run.output, "waiting_grunt");
+    size_t back = 0;
+    while (back < looks.size() && !AtThe(looks[back].place, WEST_WALL_SAFE_SPOT)) {
+        ++back;
+    }
+    ASSERT_LT(back, looks.size()) << "he did not come back at the safe spot: " << Tail(run.output);
+    const returnLook_t& first = looks[back];
+    EXPECT_GT(first.healthBefore, 0) << Tail(run.output);
+    EXPECT_GE(first.monsterHealth, 0) << Tail(run.output);
+    EXPECT_LT(first.monsterHealth, spawnedHealth) << "the return's burst did not reach the grunt beside him";
+    bool hurtAgain = false;
+    for (size_t i = back; i < looks.size() && !hurtAgain; ++i) {
+        const returnLook_t& look = looks[i];
+        const int since = look.gameTime - first.gameTime;
+        // The first look may come up to a look's frames after the return.
+        if (since < IMMUNE_MS - LOOK_FRAMES * 16) {
+            EXPECT_EQ(look.healthBefore, first.healthBefore) << "hurt " << since << " ms after the return";
+            EXPECT_EQ(look.healthAfter, look.healthBefore) << "hit " << since << " ms after the return";
+        } else if (since > IMMUNE_MS && look.healthBefore > 0) {
+            hurtAgain = look.healthAfter < look.healthBefore;
+            EXPECT_TRUE(hurtAgain) << "still unharmed " << since << " ms after the return";
+        }
+    }
+    EXPECT_TRUE(hurtAgain) << "no look after the safe moment: " << Tail(run.output);
 }
 
 }  // namespace
