@@ -357,4 +357,32 @@ TEST(GameProcessDeathWalkReturn, ThePlayerIsSafeForAMomentAndHisBurstHurtsTheMon
     EXPECT_TRUE(hurtAgain) << "no look after the safe moment: " << Tail(run.output);
 }
 
+// A player killed while pressed against a wall, as a monster at his front would push him, leaves a body whose one box
+// starts clear of the wall whichever way he faced: the box turns with him inside his own upright box, so a box wider
+// than his box's turned width reached into the wall at a slant and the body began stuck in it, pushed out of it
+// frame by frame. His body stays where he fell.
+class GameProcessDeathBodyAtAWall : public testing::TestWithParam<const char*> {};
+
+TEST_P(GameProcessDeathBodyAtAWall, StartsClearOfTheWall) {
+    const std::string commands = "notarget\nset developer 1\n" + Wait(30) + "setviewpos 16 300 70 " + GetParam() + "\n" +
+                                 Wait(10) + "echo pressed\nentityState player1\nkill\n" + Wait(30) +
+                                 "echo fallen\nentityState wqDeathProxy_*\necho listed\nquit\n";
+    const EngineRun run = RunOn("monsters", "death_body_at_a_wall_test.cfg", commands);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    Place pressed;
+    ASSERT_TRUE(OriginAfter(run.output, "\npressed", "player1: ", pressed)) << Tail(run.output);
+    // The west wall's face is at x 0 and the player's box 16 units wide each way.
+    ASSERT_NEAR(pressed.x, 16.0f, 0.5f) << "the player does not stand against the wall";
+    Place body;
+    ASSERT_TRUE(OriginAfter(run.output, "\nfallen", "wqDeathProxy_", body)) << Tail(run.output);
+    EXPECT_NEAR(body.x, pressed.x, 0.5f) << "the body was pushed out of the wall";
+    const std::string fell = Between(run.output, "\npressed", "\nlisted");
+    EXPECT_EQ(fell.find("stuck in"), std::string::npos) << fell;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameProcessDeathBodyAtAWalls, GameProcessDeathBodyAtAWall,
+                         testing::Values("0", "30", "45"), [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string("facing") + info.param;
+                         });
+
 }  // namespace
