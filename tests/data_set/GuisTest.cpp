@@ -808,6 +808,60 @@ TEST_F(DataSetGuis, BothHudsFlashABarOnItsPulseEventAndFadeTheFlash) {
     }
 }
 
+// Spirit power picked up comes as the spirit pulse and, in the same frame, the ammunition pulse: it flashes the
+// spirit bar, and the ammunition bar only while that shows spirit power (the bow, weapon 8, in hand). A spirit
+// pulse's mark lasts only for its frame: an ammunition pulse a frame later, with no spirit pulse of its own,
+// flashes the ammunition bar.
+TEST_F(DataSetGuis, BothHudsFlashTheAmmunitionBarForSpiritPowerOnlyWhileItShowsIt) {
+    constexpr int BOW = 8;
+    const struct {
+        const char* name;
+        int heldWeapon;
+        std::vector<std::vector<const char*>> frames;  // the named events of each frame, in the game's order
+        bool spiritLit;
+        bool ammoLit;
+    } cases[] = {
+        {"spirit power, the bolt gun held", 1, {{"spiritPulse", "ammoPulse"}}, true, false},
+        {"spirit power, the bow held", BOW, {{"spiritPulse", "ammoPulse"}}, true, true},
+        {"bolts", 1, {{"ammoPulse"}}, false, true},
+        {"a spirit pulse, then bolts a frame later", 1, {{"spiritPulse"}, {"ammoPulse"}}, true, true},
+    };
+    // The HUDs are shared between the cases and keep the time they were last drawn at: each case starts later.
+    int time = 100000;
+    for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
+        for (const auto& c : cases) {
+            TestHost().common.Clear();
+            auto* hud = static_cast<zkUserInterfaceLocal*>(userInterfaceManager->FindGui(path, true, true, false));
+            ASSERT_NE(hud, nullptr) << path;
+            time += 1000;
+            for (const auto& [key, value] : {std::pair{"showspiritpower", 1.0f}, std::pair{"player_ammobar", 1.0f},
+                                             std::pair{"player_spiritpercent", 0.4f},
+                                             std::pair{"player_ammopercent", 0.2f}}) {
+                hud->SetStateFloat(key, value);
+            }
+            hud->SetStateInt("idealweapon", c.heldWeapon);
+            hud->Redraw(time);
+            for (const auto& events : c.frames) {
+                hud->SetTime(time);
+                for (const char* event : events) {
+                    hud->HandleNamedEvent(event);
+                }
+                time += 16;
+                hud->Redraw(time);
+            }
+            // A flash's colour follows its fade a frame behind.
+            time += 16;
+            hud->Redraw(time);
+            const zkWindow* spirit = hud->GetDesktop()->FindChildByName("SpiritPulse");
+            const zkWindow* ammo = hud->GetDesktop()->FindChildByName("AmmoPulse");
+            ASSERT_TRUE(spirit != nullptr && ammo != nullptr) << path;
+            EXPECT_EQ(spirit->backColor.Value().w > 0.8f, c.spiritLit) << path << ": " << c.name;
+            EXPECT_EQ(ammo->backColor.Value().w > 0.8f, c.ammoLit) << path << ": " << c.name;
+            EXPECT_EQ(Warnings(), "") << path << ": " << c.name;
+        }
+    }
+}
+
 // A change of weapon shows a brief notice of the weapon taken up, its slot number and name, that fades out;
 // the next change shows the next weapon's.
 TEST_F(DataSetGuis, BothHudsShowABriefNoticeOfTheWeaponTakenUp) {

@@ -7,11 +7,13 @@
 // which hits taken in spirit walk drain; above the weapon the lighter's heat,
 // growing while it burns and gone once it is out; at the left the notice of
 // the energy cell picked up. A change of weapon shows a brief notice of it at
-// the middle, and a pickup of health flashes the health bar. Pictures are
-// waited for, never timed.
+// the middle, and a pickup of health flashes the health bar; spirit power
+// picked up flashes the spirit bar alone while the bolt gun is held, and
+// bolts the ammunition bar. Pictures are waited for, never timed.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/engine/process/RunOutput.h"
@@ -94,6 +96,13 @@ constexpr int PULSE_FRAMES = 600;
 constexpr int PULSE_LENGTH = 40;
 // The bolt gun starts with 24 of its 64 bolts.
 constexpr int FULL_AMMO_LENGTH = BAR_LENGTH * 24 / 64;
+// Spirit power taken down to 40 of 100, then 30 of it picked up in a cell, and a cell of bolts picked up, each where
+// the player is put: a flash counts where it lights a bar more than half way from its steady colour to white.
+const char* const CELL_PLACE = "288 192";
+constexpr int SPIRIT_LEFT = 40;
+constexpr int SPIRIT_CELL = 30;
+constexpr int BOLT_CELL = 8;
+constexpr int FLASH_LENGTH = 30;
 
 class GameProcessHudWindow : public GameWindowTest {
 protected:
@@ -162,6 +171,29 @@ protected:
         return picture.Empty() ? -1
                                : CountNear(picture, HEALTH_BAR.x0, HEALTH_BAR.y0, HEALTH_BAR.x1, HEALTH_BAR.y1,
                                            HEALTH_PULSE, PULSE_TOLERANCE);
+    }
+    // The pixels of a bar lit by its flash: each channel more than half way from the bar's least one to white.
+    static int FlashLength(const xPicture_t& picture, region_t bar, rgb_t colour) {
+        if (picture.Empty()) {
+            return -1;
+        }
+        const int least = std::min({colour.r, colour.g, colour.b});
+        const int lit = least + (255 - least) / 2;
+        int count = 0;
+        for (int y = bar.y0; y < bar.y1; y++) {
+            for (int x = bar.x0; x < bar.x1; x++) {
+                const rgb_t p = Pixel(picture, x, y);
+                count += std::min({p.r, p.g, p.b}) > lit;
+            }
+        }
+        return count;
+    }
+    static int SpiritFlash(const xPicture_t& picture) { return FlashLength(picture, SPIRIT_BAR, SPIRIT_BLUE); }
+    static int AmmoFlash(const xPicture_t& picture) { return FlashLength(picture, AMMO_BAR, AMMO_YELLOW); }
+    // A cell giving what the keys say, set down where the player is then put; it never comes back.
+    static std::string CellAt(const std::string& gives) {
+        return std::string("spawn item_energy_cell origin \"") + CELL_PLACE + " 8\" no_respawn 1 " + gives +
+               "\nwait 5\nsetviewpos " + CELL_PLACE + " 68 0\n";
     }
     static int NoticeSlotPixels(const xPicture_t& picture) {
         if (picture.Empty()) {
@@ -271,6 +303,53 @@ TEST_F(GameProcessHudWindow, TheHealthBarFlashesWhenAHurtPlayerPicksUpHealth) {
     EXPECT_EQ(PulseLength(healed), 0) << "the flash stayed: " << Keep(healed, "pulse-healed");
     EXPECT_GT(HealthLength(healed), HealthLength(hurt) + 20) << "the health picked up left the bar short: "
                                                              << Keep(healed, "pulse-healed");
+}
+
+// Spirit power picked up with the bolt gun in hand flashes the spirit bar and leaves the ammunition bar steady: the
+// game pulses it as ammunition too, but the bar shows the bolts. A cell of bolts then flashes the ammunition bar and
+// leaves the spirit bar steady. One tic a frame, so that a flash's fade spans its frames; both flashes of a pickup
+// would start together and fade alike.
+TEST_F(GameProcessHudWindow, SpiritPowerPickedUpFlashesTheSpiritBarAndBoltsTheAmmunitionBar) {
+    engine.WriteFile("base/lowspirit.cfg", "script \"$player1.setSpiritPower(" + std::to_string(SPIRIT_LEFT) + ")\"\n");
+    engine.WriteFile("base/spiritcell.cfg", CellAt("inv_ammo_spiritpower " + std::to_string(SPIRIT_CELL)));
+    engine.WriteFile("base/boltcell.cfg", CellAt("inv_ammo_bolts " + std::to_string(BOLT_CELL)));
+    xPicture_t start, lowered, spiritFlash, calm, boltFlash;
+    const EngineRun run = RunOnDemoMap(
+        {"+set", "com_fixedTic", "1"}, MAP_LIT_SUM,
+        [&](unsigned long window) {
+            start = WaitForStillPicture(
+                window, [](const xPicture_t& p) { return ShowsMap(p) && SpiritLength(p) > 0 && AmmoLength(p) > 0; },
+                HUD_STRIP);
+            ConsoleCommand(window, "exec lowspirit.cfg");
+            const int full = SpiritLength(start);
+            lowered = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return SpiritLength(p) > 0 && SpiritLength(p) < full - 40; },
+                PULSE_FRAMES);
+            ConsoleCommand(window, "exec spiritcell.cfg");
+            spiritFlash = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return SpiritFlash(p) >= FLASH_LENGTH; }, PULSE_FRAMES);
+            calm = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return SpiritFlash(p) == 0 && AmmoFlash(p) == 0; }, PULSE_FRAMES);
+            ConsoleCommand(window, "exec boltcell.cfg");
+            boltFlash = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return AmmoFlash(p) >= FLASH_LENGTH; }, PULSE_FRAMES);
+            ConsoleCommand(window, "quit");
+        },
+        RUN_SECONDS);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    EXPECT_EQ(SpiritFlash(start), 0) << Keep(start, "spirit-pickup-start");
+    EXPECT_EQ(AmmoFlash(start), 0) << Keep(start, "spirit-pickup-start");
+    ASSERT_LT(SpiritLength(lowered), SpiritLength(start) - 40) << "the spirit power stayed: "
+                                                               << Keep(lowered, "spirit-pickup-lowered");
+    ASSERT_GE(SpiritFlash(spiritFlash), FLASH_LENGTH) << "the spirit power picked up never flashed its bar: "
+                                                      << Keep(spiritFlash, "spirit-pickup-flash");
+    EXPECT_EQ(AmmoFlash(spiritFlash), 0) << "the spirit power picked up flashed the bolts' bar: "
+                                         << Keep(spiritFlash, "spirit-pickup-flash");
+    ASSERT_EQ(SpiritFlash(calm), 0) << "the spirit bar's flash stayed: " << Keep(calm, "spirit-pickup-calm");
+    ASSERT_GE(AmmoFlash(boltFlash), FLASH_LENGTH) << "the bolts picked up never flashed their bar: "
+                                                  << Keep(boltFlash, "bolt-pickup-flash");
+    EXPECT_EQ(SpiritFlash(boltFlash), 0) << "the bolts picked up flashed the spirit bar: "
+                                         << Keep(boltFlash, "bolt-pickup-flash");
 }
 
 TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHealth) {
