@@ -280,6 +280,8 @@ struct returnLook_t {
     int healthAfter = -1;
     int gameTime = -1;
     int monsterHealth = -1;
+    Place monsterPlace;
+    bool monsterHuntsHim = false;
 };
 
 int HealthOn(const std::string& text, const std::string& lineStart) {
@@ -300,6 +302,11 @@ std::vector<returnLook_t> ReturnLooks(const std::string& output, const std::stri
             look.healthAfter = HealthOn(After(one, "\nhit"), "player1: ");
             look.gameTime = std::stoi(time[1]);
             look.monsterHealth = HealthOn(one, monster + ": ");
+            OriginAfter(one, "", monster + ": ", look.monsterPlace);
+            const size_t line = one.find("\n" + monster + ": ");
+            look.monsterHuntsHim = line != std::string::npos &&
+                                   one.substr(line, one.find('\n', line + 1) - line).find(" enemy player1 ") !=
+                                       std::string::npos;
             looks.push_back(look);
         }
         at = next;
@@ -312,14 +319,16 @@ bool AtThe(const Place& place, const Place& spot) {
 }
 
 // Coming back from the death world, the player is safe for a moment: his return's burst hurts a monster that waits
-// beside the safe spot, and for three seconds of game time nothing hurts him, neither that monster nor a hit of
-// the console's; after them a hit hurts him again. Killed by the west wall's safe death volume, he comes back at its
+// beside the safe spot and sets it on him, and for three seconds of game time nothing hurts him, neither that
+// monster, which comes up to him, nor a hit of the console's; after them a hit hurts him again. Killed by the west wall's safe death volume, he comes back at its
 // target south of it, where the test has set a grunt 64 units east of the spot while he walks the death world.
 TEST(GameProcessDeathWalkReturn, ThePlayerIsSafeForAMomentAndHisBurstHurtsTheMonsterBesideHim) {
     constexpr int IMMUNE_MS = 3000;
     // Looks every four frames from the death world's first wraith to past the return.
     constexpr int LOOK_FRAMES = 4;
     constexpr int LOOKS = (BACK_FRAMES + 400) / LOOK_FRAMES;
+    // Standing beside him, the grunt's box and his touch: 16 units each from their origins.
+    constexpr float GRUNT_REACH = 40.0f;
     std::string commands = "notarget\n" + Wait(30) + "setviewpos 40 448 70 0\n" + Wait(10 + INTO_THE_WORLD_FRAMES) +
                            "spawn monster_demo_grunt name waiting_grunt origin \"160 176 1\" angle 180\n" + Wait(10) +
                            "echo waiting\nentityState waiting_grunt\n" + Wait(FIRST_WRAITH_FRAMES);
@@ -341,6 +350,8 @@ TEST(GameProcessDeathWalkReturn, ThePlayerIsSafeForAMomentAndHisBurstHurtsTheMon
     EXPECT_GT(first.healthBefore, 0) << Tail(run.output);
     EXPECT_GE(first.monsterHealth, 0) << Tail(run.output);
     EXPECT_LT(first.monsterHealth, spawnedHealth) << "the return's burst did not reach the grunt beside him";
+    EXPECT_TRUE(first.monsterHuntsHim) << "the burst did not set the grunt on him";
+    bool reached = false;
     bool hurtAgain = false;
     for (size_t i = back; i < looks.size() && !hurtAgain; ++i) {
         const returnLook_t& look = looks[i];
@@ -349,11 +360,14 @@ TEST(GameProcessDeathWalkReturn, ThePlayerIsSafeForAMomentAndHisBurstHurtsTheMon
         if (since < IMMUNE_MS - LOOK_FRAMES * 16) {
             EXPECT_EQ(look.healthBefore, first.healthBefore) << "hurt " << since << " ms after the return";
             EXPECT_EQ(look.healthAfter, look.healthBefore) << "hit " << since << " ms after the return";
+            reached = reached || std::hypot(look.monsterPlace.x - WEST_WALL_SAFE_SPOT.x,
+                                            look.monsterPlace.y - WEST_WALL_SAFE_SPOT.y) < GRUNT_REACH;
         } else if (since > IMMUNE_MS && look.healthBefore > 0) {
             hurtAgain = look.healthAfter < look.healthBefore;
             EXPECT_TRUE(hurtAgain) << "still unharmed " << since << " ms after the return";
         }
     }
+    EXPECT_TRUE(reached) << "the grunt never came up to him in the safe moment: " << Tail(run.output);
     EXPECT_TRUE(hurtAgain) << "no look after the safe moment: " << Tail(run.output);
 }
 
