@@ -273,7 +273,7 @@ TEST(GameProcessDeathWalkSaved, ALoadedDeathWalkGoesOnAndBringsThePlayerBack) {
 }
 
 // One look at the player coming back from the death world beside a monster: where he is, his health before and
-// after a hit of the console's, the game time, and the monster's health.
+// after a hit of the console's, the game time, and the monster's health, place and whether it hunts him.
 struct returnLook_t {
     Place place;
     int healthBefore = -1;
@@ -297,7 +297,8 @@ std::vector<returnLook_t> ReturnLooks(const std::string& output, const std::stri
         const std::string one = output.substr(at, next == std::string::npos ? std::string::npos : next - at);
         returnLook_t look;
         textpattern::groups_t time;
-        if (OriginAfter(one, "", "player1: ", look.place) && textpattern::Search(one, R"re(at game time (\d+))re", time)) {
+        if (OriginAfter(one, "", "player1: ", look.place) &&
+            textpattern::Search(one, R"re(at game time (\d+))re", time)) {
             look.healthBefore = HealthOn(one, "player1: ");
             look.healthAfter = HealthOn(After(one, "\nhit"), "player1: ");
             look.gameTime = std::stoi(time[1]);
@@ -320,14 +321,17 @@ bool AtThe(const Place& place, const Place& spot) {
 
 // Coming back from the death world, the player is safe for a moment: his return's burst hurts a monster that waits
 // beside the safe spot and sets it on him, and for three seconds of game time nothing hurts him, neither that
-// monster, which comes up to him, nor a hit of the console's; after them a hit hurts him again. Killed by the west wall's safe death volume, he comes back at its
-// target south of it, where the test has set a grunt 64 units east of the spot while he walks the death world.
+// monster, which comes up to him, nor a hit of the console's; after them a hit hurts him again. Killed by the west
+// wall's safe death volume, he comes back at its target south of it, where the test has set a grunt 64 units east
+// of the spot while he walks the death world.
 TEST(GameProcessDeathWalkReturn, ThePlayerIsSafeForAMomentAndHisBurstHurtsTheMonsterBesideHim) {
     constexpr int IMMUNE_MS = 3000;
     // Looks every four frames from the death world's first wraith to past the return.
     constexpr int LOOK_FRAMES = 4;
     constexpr int LOOKS = (BACK_FRAMES + 400) / LOOK_FRAMES;
-    // Standing beside him, the grunt's box and his touch: 16 units each from their origins.
+    // Game time of a frame at the fixed tic.
+    constexpr int FRAME_MS = 16;
+    // The grunt is at his side when their origins are closer than this: their boxes, 16 units each way, and a gap.
     constexpr float GRUNT_REACH = 40.0f;
     std::string commands = "notarget\n" + Wait(30) + "setviewpos 40 448 70 0\n" + Wait(10 + INTO_THE_WORLD_FRAMES) +
                            "spawn monster_demo_grunt name waiting_grunt origin \"160 176 1\" angle 180\n" + Wait(10) +
@@ -357,7 +361,7 @@ TEST(GameProcessDeathWalkReturn, ThePlayerIsSafeForAMomentAndHisBurstHurtsTheMon
         const returnLook_t& look = looks[i];
         const int since = look.gameTime - first.gameTime;
         // The first look may come up to a look's frames after the return.
-        if (since < IMMUNE_MS - LOOK_FRAMES * 16) {
+        if (since < IMMUNE_MS - LOOK_FRAMES * FRAME_MS) {
             EXPECT_EQ(look.healthBefore, first.healthBefore) << "hurt " << since << " ms after the return";
             EXPECT_EQ(look.healthAfter, look.healthBefore) << "hit " << since << " ms after the return";
             reached = reached || std::hypot(look.monsterPlace.x - WEST_WALL_SAFE_SPOT.x,
@@ -378,8 +382,8 @@ TEST(GameProcessDeathWalkReturn, ThePlayerIsSafeForAMomentAndHisBurstHurtsTheMon
 class GameProcessDeathBodyAtAWall : public testing::TestWithParam<const char*> {};
 
 TEST_P(GameProcessDeathBodyAtAWall, StartsClearOfTheWall) {
-    const std::string commands = "notarget\nset developer 1\n" + Wait(30) + "setviewpos 16 300 70 " + GetParam() + "\n" +
-                                 Wait(10) + "echo pressed\nentityState player1\nkill\n" + Wait(30) +
+    const std::string commands = "notarget\nset developer 1\n" + Wait(30) + "setviewpos 16 300 70 " + GetParam() +
+                                 "\n" + Wait(10) + "echo pressed\nentityState player1\nkill\n" + Wait(30) +
                                  "echo fallen\nentityState wqDeathProxy_*\necho listed\nquit\n";
     const EngineRun run = RunOn("monsters", "death_body_at_a_wall_test.cfg", commands);
     ASSERT_TRUE(processoutput::EndedCleanly(run));
