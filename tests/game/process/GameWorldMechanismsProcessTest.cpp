@@ -1,7 +1,8 @@
 // The world map's mechanisms as a player meets them, counted in game tics of
 // a command demo, never by the clock.
 // A bolt into the gravity switch gives the gravity zone it targets the
-// switch's gravity, which the player then falls by there.
+// switch's gravity, which the player then falls by there; the switch's effect,
+// hidden until then, shows beside it from then on.
 // Walking onto the detonator's place sends the block west of it flying to its
 // destination after its delay.
 // Stepping onto the pad south of the shuttle force field switches it off: the
@@ -59,6 +60,23 @@ bool SameVector(const EntityState& s, const mapPoint_t& v) {
     return std::hypot(s.gravityX - v.x, s.gravityY - v.y, s.gravityZ - v.z) < 0.5f;
 }
 
+// The entities a checkpoint listed whose names begin with the prefix.
+std::vector<EntityState> NamedFrom(const tour::Checkpoints& checkpoints, const std::string& label,
+                                   const std::string& prefix) {
+    std::vector<EntityState> found;
+    const auto checkpoint = checkpoints.find(label);
+    if (checkpoint == checkpoints.end()) {
+        ADD_FAILURE() << "no checkpoint " << label;
+        return found;
+    }
+    for (const auto& [name, state] : checkpoint->second.entities) {
+        if (name.rfind(prefix, 0) == 0) {
+            found.push_back(state);
+        }
+    }
+    return found;
+}
+
 // ---- the gravity switch ----------------------------------------------------------------------------------------
 
 constexpr int IN_ZONE_TIC = 5;
@@ -73,6 +91,13 @@ constexpr int BACK_IN_ZONE_TIC = 80;
 constexpr int AFTER_TIC = 95;
 // South of the switch, facing it, clear of the block south of it.
 constexpr float SHOOT_FROM_SOUTH = 80.0f;
+// The switch faces east: its effect stands this far west of its origin, behind its face.
+constexpr float EFFECT_SETBACK = 10.0f;
+// The names the game gives the switch's effect, spawned from the definition its "def_effect" names.
+std::string EffectNamePrefix() {
+    return "zkStaticEntity_" + datasetvalues::DefValue("game_triggers.def", "trigger_gravity_switch", "def_effect") +
+           "_";
+}
 
 TEST(GameProcessWorldMechanisms, ABoltIntoTheGravitySwitchGivesItsZoneTheSwitchsGravity) {
     const mapPoint_t zone = MapOrigin("world", "gravity_zone");
@@ -99,6 +124,16 @@ TEST(GameProcessWorldMechanisms, ABoltIntoTheGravitySwitchGivesItsZoneTheSwitchs
     EXPECT_TRUE(SameVector(after, switchGravity))
         << "after the shot the zone gave the player (" << after.gravityX << " " << after.gravityY << " "
         << after.gravityZ << "), not the switch's gravity";
+
+    const std::vector<EntityState> effectBefore = NamedFrom(played.checkpoints, "before", EffectNamePrefix());
+    const std::vector<EntityState> effectAfter = NamedFrom(played.checkpoints, "after", EffectNamePrefix());
+    ASSERT_EQ(effectBefore.size(), 1u) << "the switch has no effect of its own\n" << processoutput::Tail(played.played);
+    ASSERT_EQ(effectAfter.size(), 1u) << processoutput::Tail(played.played);
+    EXPECT_TRUE(effectBefore[0].hidden) << "the switch's effect showed before its zone had the switch's gravity";
+    EXPECT_FALSE(effectAfter[0].hidden) << "the switch's effect never showed once its zone had the switch's gravity";
+    EXPECT_NEAR(effectAfter[0].x, gravitySwitch.x - EFFECT_SETBACK, 0.5f);
+    EXPECT_NEAR(effectAfter[0].y, gravitySwitch.y, 0.5f);
+    EXPECT_NEAR(effectAfter[0].z, gravitySwitch.z, 0.5f) << "the effect does not stand behind the switch's face";
 }
 
 // ---- the exploding block ---------------------------------------------------------------------------------------
