@@ -79,3 +79,14 @@ fx fx/spirit_return {
         light "lights/demo_round", 0.5, 0.4, 0.25, 48
     }
 }
+
+// A hit on a force field: a short blue-white flash where it struck, gone
+// within a third of a second.
+fx fx/demo_field_hit {
+    {
+        name "flash"
+        duration 0.3
+        fadeOut 0.25
+        light "lights/demo_round", 0.3, 0.5, 0.8, 40
+    }
+}

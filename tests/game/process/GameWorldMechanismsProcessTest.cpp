@@ -6,7 +6,8 @@
 // Walking onto the detonator's place sends the block west of it flying to its
 // destination after its delay.
 // Stepping onto the pad south of the shuttle force field switches it off: the
-// field he was stopped by fades out and lets him through.
+// field he was stopped by fades out and lets him through. A bolt into the field
+// flashes and crackles where it struck and sets off the alarm beside it.
 // Jumped onto the wall-walk mover's slab, he is lifted, and as it tips over
 // onto its side his up turns with its face, which holds him as on a wall.
 
@@ -234,6 +235,71 @@ TEST(GameProcessWorldMechanisms, ThePadSouthOfTheShuttleForceFieldSwitchesItOffA
     // Switched off by the pad, the field blocks until its fade is over.
     EXPECT_GE(stopped.back(), onPad + fadeTics - 2 * WATCH_EVERY) << "the field let him through before its fade ended";
     EXPECT_GT(walk.back().second.y, through) << "the field never let him through";
+}
+
+constexpr int FIELD_AIM_TIC = 10;
+constexpr int FIELD_FIRE_TIC = FIELD_AIM_TIC + AIM_TICS + 2;
+constexpr int HIT_WATCH_END_TIC = FIELD_FIRE_TIC + 60;
+// Down far enough that a bolt from his eye meets the field, which stands lower than he does, on its south face.
+constexpr float FIELD_AIM_DOWN = 20.0f;
+// The field stands on the floor this high.
+constexpr float FIELD_HEIGHT = 48.0f;
+const char* const EFFECT_CLASS = "wqEntityFx";
+
+// The sound shader a "StartSound" line of the sound system names after the emitter and channel.
+bool StartsSound(const std::string& output, const std::string& shader) {
+    return output.find("): " + shader + ":") != std::string::npos;
+}
+
+TEST(GameProcessWorldMechanisms, ABoltIntoTheShuttleForceFieldFlashesAndCracklesWhereItStruckAndSetsOffItsAlarm) {
+    const mapPoint_t field = MapOrigin("world", "func_forcefield_shuttle");
+    const std::string pad = "forcefield_shuttle_switch";
+    const float padSouth = MapOrigin("world", pad).y + MapVector(pad, "mins").y;
+    const float southFace = field.y - BLOCK_HALF_SIDE;
+    const std::string hitSound = datasetvalues::DefValue("world_game.def", "func_forcefield_shuttle", "snd_collide");
+    const std::string alarm = datasetvalues::MapValue("world", "func_forcefield_shuttle", "triggerCollide");
+    const std::string alarmSound = datasetvalues::MapValue("world", alarm, "s_shader");
+
+    Schedule schedule;
+    // South of the pad, never on it: the field stays on.
+    schedule.At(PLACED_TIC, ViewAt(field.x, padSouth - FIELD_START_SOUTH, 90));
+    schedule.At(FIELD_FIRE_TIC - 1, "echo checkpoint aimed\n");
+    schedule.Watch(FIELD_FIRE_TIC, HIT_WATCH_END_TIC, WATCH_EVERY, "hit", EFFECT_CLASS + std::string("*"));
+    tour::Input input;
+    input.Hold(FIELD_AIM_TIC).Look(true).Turn(0.0f, FIELD_AIM_DOWN, AIM_TICS).Hold(FIELD_FIRE_TIC - input.Tics());
+    input.Attack(true).Hold(FIRE_TICS).Attack(false).Hold(HIT_WATCH_END_TIC + 10 - input.Tics());
+    std::vector<std::string> settings = tour::ScriptedSettings();
+    settings.insert(settings.end(), {"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"});
+    const tour::Result played = tour::Play("world", settings, input, schedule.Commands(), RUN_TIMEOUT_SECONDS);
+    ASSERT_FALSE(played.run.timedOut) << processoutput::Tail(played.run.output);
+    ASSERT_NE(played.played.find("tour: done"), std::string::npos) << processoutput::Tail(played.run.output);
+    EXPECT_EQ(tour::Problems(played.run.output, {}), "");
+
+    // From the map's start on: a sound started as the map loads counts as one before the shot.
+    const size_t aimed = played.run.output.find("checkpoint aimed");
+    ASSERT_NE(aimed, std::string::npos) << processoutput::Tail(played.played);
+    const std::string beforeTheShot = played.run.output.substr(0, aimed);
+    const std::string fromTheShot = played.run.output.substr(aimed);
+    EXPECT_FALSE(StartsSound(beforeTheShot, hitSound)) << "the field crackled before it was hit";
+    EXPECT_FALSE(StartsSound(beforeTheShot, alarmSound)) << "the alarm sounded before the field was hit";
+    EXPECT_TRUE(StartsSound(fromTheShot, hitSound)) << "the hit on the field never crackled\n"
+                                                    << processoutput::Tail(played.played);
+    EXPECT_TRUE(StartsSound(fromTheShot, alarmSound)) << "the hit on the field never set off its alarm";
+
+    bool flashed = false;
+    for (const auto& [label, checkpoint] : played.checkpoints) {
+        if (label.rfind("hit_at_", 0) != 0) {
+            continue;
+        }
+        for (const auto& [name, state] : checkpoint.entities) {
+            const bool onTheFace = std::fabs(state.y - southFace) < 1.0f &&
+                                   std::fabs(state.x - field.x) < BLOCK_HALF_SIDE && state.z > field.z &&
+                                   state.z < field.z + FIELD_HEIGHT;
+            flashed = flashed || (state.className == EFFECT_CLASS && onTheFace);
+        }
+    }
+    EXPECT_TRUE(flashed) << "no effect showed on the field's south face where the bolt struck it\n"
+                         << processoutput::Tail(played.played);
 }
 
 // ---- the wall-walk mover ----------------------------------------------------------------------------------------
