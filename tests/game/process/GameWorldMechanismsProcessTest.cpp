@@ -262,7 +262,7 @@ TEST(GameProcessWorldMechanisms, ABoltIntoTheShuttleForceFieldFlashesAndCrackles
 
     Schedule schedule;
     // South of the pad, never on it: the field stays on.
-    schedule.At(PLACED_TIC, ViewAt(field.x, padSouth - FIELD_START_SOUTH, 90));
+    schedule.At(PLACED_TIC, processoutput::StandAt(field.x, padSouth - FIELD_START_SOUTH, 90));
     schedule.At(FIELD_FIRE_TIC - 1, "echo checkpoint aimed\n");
     schedule.Watch(FIELD_FIRE_TIC, HIT_WATCH_END_TIC, WATCH_EVERY, "hit", EFFECT_CLASS + std::string("*"));
     tour::Input input;
