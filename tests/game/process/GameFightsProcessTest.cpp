@@ -107,9 +107,11 @@ constexpr int PEACEFUL_LOOKS = 60;
 // Looks the wraith has to die in once the player fires: 20 game seconds, half the time its own loss of a health
 // point a second takes to kill it.
 constexpr int WRAITH_LOOKS = 120;
-// Where the player stands: this far east and south of the monster, facing it (north-west).
-constexpr float PLAYER_OFFSET = 80.0f;
-constexpr float PLAYER_YAW = 135.0f;
+// Where the player stands: this far east of the monster, facing it (west). The map's monsters face east, but for
+// the passage harvester, which faces north and wakes by its trigger; a monster sees only so far to either side of
+// its facing, and a player at its view's edge is seen or not by how far its spawn settled it.
+constexpr float PLAYER_EAST = 113.0f;
+constexpr float PLAYER_YAW = 180.0f;
 // The middle of the room, towards which the player stands off from the monster he fires at.
 constexpr float ROOM_MIDDLE = 688.0f;
 constexpr int FULL_HEALTH = 100;
@@ -154,8 +156,7 @@ std::string Preparation(const std::string& name) {
         }
     }
     const Place at = monsters.at(name);
-    commands += "wait 5\nsetviewpos " + std::to_string(at.x + PLAYER_OFFSET) + " " +
-                std::to_string(at.y - PLAYER_OFFSET) + " 70 " + std::to_string(PLAYER_YAW) + "\n";
+    commands += "wait 5\n" + processoutput::StandAt(at.x + PLAYER_EAST, at.y, PLAYER_YAW);
     return commands;
 }
 
