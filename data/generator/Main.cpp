@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     WriteSurface(out, "tiles", MakeTiles(random));
     WriteSurface(out, "metal", MakeMetal(random));
     WriteSurface(out, "plaster", MakePlaster(random));
+    WriteSurface(out, "ladder", MakeLadder());
 
     out.Picture("lights/demo_spot", MakeLightSpot(), false);
     out.Picture("lights/demo_falloff", MakeLightFalloff(), false);

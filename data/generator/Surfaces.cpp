@@ -195,3 +195,32 @@ zkSurfaceMaps MakePlaster(zkDataRandom& random) {
     maps.normal = NormalMapFromHeight(height, 1.0f);
     return maps;
 }
+
+zkSurfaceMaps MakeLadder() {
+    // Once across the ladder's width: a rail down each edge, a rung every 32 rows over a dark backing.
+    constexpr int RAIL = 24, RUNG_EVERY = 32, RUNG = 8;
+    zkDataField height(SIZE, SIZE);
+    zkSurfaceMaps maps{zkDataImage(SIZE, SIZE), zkDataImage(SIZE, SIZE), zkDataImage(SIZE, SIZE)};
+    const zkDataColor steel{0.5f, 0.52f, 0.5f, 1.0f};
+    for (int y = 0; y < SIZE; y++) {
+        for (int x = 0; x < SIZE; x++) {
+            const bool rail = x < RAIL || x >= SIZE - RAIL;
+            const bool rung = y % RUNG_EVERY < RUNG;
+            if (!rail && !rung) {
+                height.At(x, y) = 0.0f;
+                maps.diffuse.Set(x, y, Grey(0.08f));
+                maps.specular.Set(x, y, Grey(0.02f));
+                continue;
+            }
+            // Rounded across: brightest along the middle of a rail or a rung.
+            const float across = rail ? static_cast<float>(std::min(x, SIZE - 1 - x)) / (RAIL - 1)
+                                      : static_cast<float>(y % RUNG_EVERY) / (RUNG - 1);
+            const float round = std::sin(across * 3.14159265f);
+            height.At(x, y) = 2.0f + 2.0f * round;
+            maps.diffuse.Set(x, y, Shade(steel, 0.7f + 0.3f * round));
+            maps.specular.Set(x, y, Grey(0.4f + 0.3f * round));
+        }
+    }
+    maps.normal = NormalMapFromHeight(height, 1.0f);
+    return maps;
+}

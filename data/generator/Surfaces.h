@@ -26,5 +26,7 @@ zkSurfaceMaps MakeBricks(zkDataRandom& random);
 zkSurfaceMaps MakeTiles(zkDataRandom& random);
 zkSurfaceMaps MakeMetal(zkDataRandom& random);
 zkSurfaceMaps MakePlaster(zkDataRandom& random);
+// A ladder's face: its rails and rungs, from no noise.
+zkSurfaceMaps MakeLadder();
 
 #endif
