@@ -344,6 +344,42 @@ TEST_F(AIMovement, AFlyerFliesUpToItsGoal) {
     EXPECT_GT(ai->Origin().z, 50.0f) << "it left the floor";
 }
 
+// Without navigation a flyer steps toward its goal by the direction search, which keeps to its height in the open: a
+// goal up to 64 units above it counts as reached once it is within 16 units across. The flyer starts on the open
+// floor, or inside another body with its own clip off (as a helper sent out of its master does), whose way out the
+// search finds by climbing.
+TEST_F(AIMovement, AFlyerWithoutNavigationStepsAcrossToAGoalAboveIt) {
+    for (const bool insideABody : {false, true}) {
+        SCOPED_TRACE(insideABody ? "inside a body" : "on the open floor");
+        zkAI* ai = Settled(zkVec3(-200, insideABody ? 200.0f : -200.0f, 1), 0.0f, {{"fly_bob_strength", "0"}});
+        ai->aas = nullptr;
+        ai->SetMoveType(MOVEMODE_FLY);
+        if (insideABody) {
+            SpawnTarget(ai->Origin());
+            ai->GetPhysics()->DisableClip();
+            ai->GetPhysics()->SetClipMask(0);
+        }
+        const zkVec3 start = ai->Origin();
+        const zkVec3 goal = start + zkVec3(0, 80, 60);
+        ASSERT_TRUE(ai->MoveToPosition(goal, false));
+        EXPECT_EQ(ai->move.command, MOVE_TO_POSITION);
+        EXPECT_EQ(ai->move.status, MOVERESULT_MOVING);
+        EXPECT_EQ(ai->move.goalAreaNum, 0);
+        EXPECT_FLOAT_EQ(ai->move.wanderYaw, 90.0f) << "straight across to the goal";
+        const int frames = FramesUntilStopped(ai, 120);
+        ASSERT_LE(frames, 120) << ai->Origin().ToString();
+        EXPECT_EQ(ai->move.status, MOVERESULT_DONE);
+        EXPECT_TRUE(ai->ReachedPos(goal, MOVE_TO_POSITION));
+        // The frame that ends the move still carries it on.
+        EXPECT_NEAR(ai->Origin().y, goal.y - 16.0f, 2.0f * ai->fly_speed * 0.016f)
+            << "it stops as the goal comes in reach";
+        EXPECT_NEAR(ai->Origin().x, start.x, 1.0f);
+        if (!insideABody) {
+            EXPECT_NEAR(ai->Origin().z, start.z, 1.0f) << "the search steers level";
+        }
+    }
+}
+
 TEST_F(AIMovement, ASlidingAIGlidesToItsGoal) {
     zkAI* ai = Settled(zkVec3(0, 200, 1), 0.0f, {{"fly_speed", "150"}});
     ai->SetMoveType(MOVEMODE_SLIDE);
