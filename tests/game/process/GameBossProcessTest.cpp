@@ -1,10 +1,10 @@
 // The monsters map's boss creature fought by a player who stands off from it,
 // in the engine with the real game module: once it has seen him it sweeps
 // its two arm lasers up to him, closing in to a few paces, and they hurt him
-// from there; then it recharges, its two rechargers out at its sides, each fed
-// by a beam from its gun, and back in hiding once the recharge ends. A
-// recharger killed during a recharge kills its gun: the gun's burst beams
-// fire, and the dead gun goes on zapping with them.
+// from there; then it recharges, its two rechargers flying out of it to its
+// sides, each fed by a beam from its gun, and back in hiding once the
+// recharge ends. A recharger killed during a recharge kills its gun: the
+// gun's burst beams fire, and the dead gun goes on zapping with them.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ using processoutput::Between;
 using processoutput::Tail;
 
 const char* const BOSS = "monster_demo_boss_creature";
+const char* const RECHARGER = "monster_demo_boss_recharger";
 const char* const LASERS_ON = "the boss creature's lasers are on";
 const char* const RECHARGING = "the boss creature recharges its guns";
 // Game frames between two looks, and the most looks a run takes: a laser phase, a recharge and the next laser phase
@@ -37,6 +38,9 @@ constexpr int LOOKS = 60;
 // up to its firing distance, and no closer.
 constexpr float STAND_OFF = 300.0f;
 constexpr float FIRING_DISTANCE = 256.0f;
+constexpr float FRAME_SECONDS = 0.016f;
+// How near a flyer comes to the point it is sent to, across: its move ends once the point lies within this of it.
+constexpr float REACH = 16.0f;
 
 struct Point {
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -171,29 +175,50 @@ TEST(GameProcessBoss, TheBossCreaturesLasersReachAPlayerStandingOffAndHurtHimThe
         << "the lasers left him unhurt";
     EXPECT_GT(looks[recharge].playerHealth, 0);
 
-    // The recharge: both rechargers out all through it, one on each side of the boss, and (once the recharge beams
-    // start) a beam on to each; hidden again after.
+    // The recharge: both rechargers fly out of the boss to their places at its sides, one on each, and hover there;
+    // (once the recharge beams start) a beam feeds each; after it they are back in hiding.
     Point offset;
     ASSERT_EQ(std::sscanf(datasetvalues::DefValue("monsters_demo.def", BOSS, "healer_offset").c_str(), "%f %f %f",
                           &offset.x, &offset.y, &offset.z),
               3);
+    const float place = std::hypot(offset.x, offset.y);
+    const float flown = std::stof(datasetvalues::DefValue("monsters_demo.def", RECHARGER, "fly_speed")) *
+                        static_cast<float>(LOOK_FRAMES) * FRAME_SECONDS;
     std::vector<bool> fed(2, false);
+    std::vector<int> arrived(2, -1);
     for (int i = recharge; i < nextLasers; i++) {
         const Look& recharging = looks[i];
         ASSERT_EQ(recharging.rechargers.size(), 2u) << Tail(output);
-        float sides = 0.0f;
+        std::vector<float> sides(2, 0.0f);
         for (size_t r = 0; r < 2; r++) {
             const Recharger& recharger = recharging.rechargers[r];
+            const float out = FlatDistance(recharger.origin, recharging.boss);
             EXPECT_FALSE(recharger.hidden) << "look " << i << ": " << recharger.name;
-            EXPECT_NEAR(FlatDistance(recharger.origin, recharging.boss), std::hypot(offset.x, offset.y), 2.0f)
-                << "look " << i << ": " << recharger.name;
-            EXPECT_GT(recharger.origin.z, recharging.boss.z + offset.z / 2) << "look " << i << ": it hovers";
-            sides += recharger.origin.y - recharging.boss.y;
+            if (i == recharge) {
+                EXPECT_LT(out, place - REACH) << recharger.name << " sets out from the boss";
+            } else {
+                EXPECT_LE(std::fabs(out - FlatDistance(looks[i - 1].rechargers[r].origin, looks[i - 1].boss)),
+                          flown + 4.0f)
+                    << "look " << i << ": " << recharger.name << " flies, no faster than its speed";
+            }
+            if (arrived[r] < 0 && std::fabs(out - place) <= REACH) {
+                arrived[r] = i;
+            }
+            if (arrived[r] >= 0) {
+                EXPECT_LE(std::fabs(out - place), REACH) << "look " << i << ": " << recharger.name << " stays there";
+                sides[r] = recharger.origin.y - recharging.boss.y;
+            }
+            EXPECT_GE(recharger.origin.z, recharging.boss.z) << "look " << i << ": " << recharger.name << " hovers";
             for (const Beam& beam : recharging.beams) {
                 fed[r] = fed[r] || (beam.on && FlatDistance(beam.target, recharger.origin) < 1.0f);
             }
         }
-        EXPECT_NEAR(sides, 0.0f, 2.0f) << "look " << i << ": the two stand on opposite sides of the boss";
+        if (arrived[0] >= 0 && arrived[1] >= 0) {
+            EXPECT_LT(sides[0] * sides[1], 0.0f) << "look " << i << ": the two stand on opposite sides of the boss";
+        }
+    }
+    for (size_t r = 0; r < 2; r++) {
+        EXPECT_GT(arrived[r], recharge) << "recharger " << r << " reached its place in the recharge\n" << Tail(output);
     }
     EXPECT_TRUE(fed[0] && fed[1]) << "a beam feeds each recharger\n" << Tail(output);
     for (const Recharger& recharger : looks[nextLasers].rechargers) {
