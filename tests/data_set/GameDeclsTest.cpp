@@ -4,6 +4,7 @@
 // data set declares, and its particles draw over their whole life.
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +77,60 @@ TEST_F(DataSetGameDecls, EveryParticleParsesNamesDeclaredMaterialsAndDrawsOverIt
                 }
             }
             EXPECT_GT(drawn, 0) << name << " stage " << s << " never shows";
+        }
+    }
+    EXPECT_EQ(Warnings(), "");
+}
+
+// The world map's gravity switch draws its motes on an effect turned so that the effect's own y axis is the
+// world's up: its rows are the switch's left reversed, up and forward reversed (the switch stands unturned). The
+// motes rise under the world's gravity, along that y axis, while their model's bounds are sampled unturned, with
+// the rise along z: the bounds must be widened enough to hold the whole rise, or the model is culled while the
+// upper motes are still in view.
+TEST_F(DataSetGameDecls, TheGravitySwitchsMotesStayInsideTheirBoundsOnTheTurnedEffect) {
+    const auto* motes = static_cast<const zkDeclParticle*>(
+        declManager->FindType(DECL_PARTICLE, "demo_gravity_motes", false));
+    ASSERT_NE(motes, nullptr);
+    const zkMat3 effectAxis(0, -1, 0, 0, 0, 1, -1, 0, 0);
+    struct view_t {
+        const char* name;
+        zkMat3 axis;  // forward, left, up in the world
+    };
+    const view_t views[] = {
+        {"level, facing north", zkMat3(0, 1, 0, -1, 0, 0, 0, 0, 1)},
+        {"from above, facing down", zkMat3(0, 0, -1, 0, 1, 0, 1, 0, 0)},
+    };
+    constexpr int LIFE_STEPS = 50;
+    constexpr int SEEDS_PER_PARTICLE = 8;
+    for (const view_t& view : views) {
+        for (int s = 0; s < motes->stages.Num(); s++) {
+            const zkParticleStage& stage = *motes->stages[s];
+            std::vector<zkDrawVert> verts(static_cast<size_t>(stage.GetQuadCount()) * 4);
+            zkBounds drawn;
+            drawn.Clear();
+            for (int index = 0; index < stage.count; index++) {
+                for (int seed = 0; seed < SEEDS_PER_PARTICLE; seed++) {
+                    for (int step = 0; step <= LIFE_STEPS; step++) {
+                        particleInstance_t instance;
+                        instance.entityAxis = effectAxis;
+                        instance.viewAxis = view.axis;
+                        instance.particleIndex = index;
+                        instance.lifeFraction = static_cast<float>(step) / LIFE_STEPS;
+                        instance.ageSeconds = instance.lifeFraction * stage.time;
+                        instance.rng.SetSeed(static_cast<uint32_t>(index * SEEDS_PER_PARTICLE + seed) * 7919u);
+                        instance.startRng = instance.rng;
+                        const int n = stage.BuildParticle(instance, verts.data());
+                        for (int v = 0; v < n; v++) {
+                            drawn.AddPoint(verts[v].xyz);
+                        }
+                    }
+                }
+            }
+            ASSERT_FALSE(drawn.IsCleared()) << view.name;
+            for (int i = 0; i < 3; i++) {
+                EXPECT_GE(drawn.min[i], motes->bounds.min[i]) << view.name << ", axis " << i;
+                EXPECT_LE(drawn.max[i], motes->bounds.max[i]) << view.name << ", axis " << i;
+            }
         }
     }
     EXPECT_EQ(Warnings(), "");
