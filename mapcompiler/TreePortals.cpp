@@ -228,5 +228,10 @@ void RemovePortalFromNode(dmapPortal_t* portal, dmapNode_t* node) {
 void MakeTreePortals(dmapTree_t& tree) {
     common->Printf("----- MakeTreePortals -----\n");
     MakeHeadnodePortals(tree);
+    // A tree that is one leaf had no structural face to split by (an entity of see-through brushes only): it has
+    // no portals, and no volume to measure by them.
+    if (tree.headNode->planeNum == -1) {
+        return;
+    }
     MakeTreePortalsInNode(tree, tree.headNode);
 }

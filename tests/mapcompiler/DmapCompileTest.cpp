@@ -112,4 +112,23 @@ TEST_F(DmapTest, LeakWritesTheLineFileAndNoWorldFile) {
     EXPECT_NE(File("maps/leak.proc"), "old");
 }
 
+// A brush entity beside the world is compiled as a model of its own, whatever its material: one whose every side is
+// see-through has no face to split its space by, and still compiles without a warning into its six faces.
+TEST_F(DmapTest, ABrushEntityCompilesIntoItsModelWithoutAWarningSeeThroughOrNot) {
+    for (const char* material : {"textures/wall", "textures/glass"}) {
+        const std::string field = Entity("\"classname\" \"func_static\"\n\"name\" \"field\"\n\"model\" \"field\"\n",
+                                         BoxBrush(96, 96, 0, 160, 160, 64, material));
+        WriteMap("field", World(HollowBox(ROOM_MIN, ROOM_MAX)) +
+                              PointEntity("info_player_start", "p", zkVec3(32, 32, 64)) + field);
+        TestHost().common.Clear();
+        Dmap("noCM field");
+        EXPECT_FALSE(Printed("node without a volume")) << material << "\n" << Output();
+        ASSERT_TRUE(HasFile("maps/field.proc")) << material << "\n" << Output();
+        const std::string proc = File("maps/field.proc");
+        const size_t model = proc.find("model { /* name = */ \"field\" /* numSurfaces = */ 1 ");
+        ASSERT_NE(model, std::string::npos) << material << "\n" << proc;
+        EXPECT_NE(proc.find("/* numIndexes = */ 36", model), std::string::npos) << material << "\n" << proc;
+    }
+}
+
 }  // namespace
