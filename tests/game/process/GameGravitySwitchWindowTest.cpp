@@ -40,13 +40,6 @@ constexpr int MOTE_FRAMES = 600;
 // pillar hides shows one at most in a few.
 constexpr int WATCHED_FRAMES = 60;
 
-// No command sets a pitch, so both of the view's pitch limits are set to it; the lowest first, so the highest may
-// pass it.
-std::string HoldPitch(float pitch) {
-    return "set pm_minviewpitch -89; set pm_maxviewpitch " + std::to_string(pitch) + "; set pm_minviewpitch " +
-           std::to_string(pitch);
-}
-
 class GameProcessGravitySwitchWindow : public GameWindowTest {
 protected:
     xPicture_t StillPicture(unsigned long window) {

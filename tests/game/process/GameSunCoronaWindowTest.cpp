@@ -27,13 +27,6 @@ constexpr float HALF_HEIGHT_TANGENT = 0.75f;
 // The corona's square on the 640 x 480 screen.
 constexpr int CORONA_SIZE = 128;
 
-// No command sets a pitch, so both of the view's pitch limits are set to it; the lowest pitch of the game, looking
-// up, first, so the highest may pass it.
-std::string HoldPitch(float pitch) {
-    return "set pm_minviewpitch -89; set pm_maxviewpitch " + std::to_string(pitch) + "; set pm_minviewpitch " +
-           std::to_string(pitch);
-}
-
 // Where the sun shows with the view pitched up by that many degrees: straight above the view's centre.
 DataSetWindowTest::region_t CoronaSquare(float pitchUp) {
     const float off = std::tan((SUN_ELEVATION - pitchUp) * 3.14159265f / 180.0f) / HALF_HEIGHT_TANGENT;

@@ -6,10 +6,20 @@
 // (what these cases check is what the game puts in the view; the engine's
 // own cases on the data set keep the shipped look).
 
+#include <string>
+
 #include "tests/engine/process/DataSetWindow.h"
 
 // A pixel lit in the game's cases: a higher bar than MAP_LIT_SUM, so lit rooms and beams stand out from shade.
 inline constexpr int GAME_LIT_SUM = 90;
+
+// The console command that holds the view at the pitch (degrees, positive looking down): no command sets a pitch,
+// so both of the view's pitch limits are set to it; the lowest pitch of the game, looking up, first, so the highest
+// may pass it.
+inline std::string HoldPitch(float pitch) {
+    return "set pm_minviewpitch -89; set pm_maxviewpitch " + std::to_string(pitch) + "; set pm_minviewpitch " +
+           std::to_string(pitch);
+}
 
 class GameWindowTest : public DataSetWindowTest {
 protected:
