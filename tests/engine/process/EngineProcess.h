@@ -112,6 +112,13 @@ public:
     // The program's environment: the test's own with these changes.
     void SetVariable(const std::string& name, const std::string& value) { variables[name] = value; }
     void UnsetVariable(const std::string& name) { variables[name] = std::nullopt; }
+    // OpenAL's null device, with no configuration of the machine's: a run that turns the sound on plays (and
+    // reports its starts) whether or not the machine has a sound card.
+    void PlayOnTheNullSoundDevice() {
+        WriteFile("alsoft.conf", "[general]\n");
+        SetVariable("ALSOFT_DRIVERS", "null");
+        SetVariable("ALSOFT_CONF", Root() + "/alsoft.conf");
+    }
     // Leaves "fs_savepath" out of the standard settings, so the program
     // chooses its save folder itself.
     void OmitSavePath() { savePathGiven = false; }

@@ -20,13 +20,7 @@ public:
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
     }
-    // OpenAL's null device, with no configuration of the machine's: a run that turns the sound on plays (and
-    // reports its starts) whether or not the machine has a sound card.
-    void PlayOnTheNullSoundDevice() {
-        engine.WriteFile("alsoft.conf", "[general]\n");
-        engine.SetVariable("ALSOFT_DRIVERS", "null");
-        engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
-    }
+    void PlayOnTheNullSoundDevice() { engine.PlayOnTheNullSoundDevice(); }
     // The bytes of a save of that name, "" when there is none.
     std::string Save(const std::string& name) const {
         const std::string path = engine.FindSaveFile(name + ".save");

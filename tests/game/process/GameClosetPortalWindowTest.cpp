@@ -69,9 +69,7 @@ class GameProcessClosetPortalWindow : public GameWindowTest {
 protected:
     void SetUp() override {
         GameWindowTest::SetUp();
-        engine.WriteFile("alsoft.conf", "[general]\n");
-        engine.SetVariable("ALSOFT_DRIVERS", "null");
-        engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
+        engine.PlayOnTheNullSoundDevice();
     }
     static int DoorwayLit(const xPicture_t& p) { return LitPixels(p, DOORWAY, GAME_LIT_SUM); }
     static int DoorwayChanges(const xPicture_t& a, const xPicture_t& b) {

@@ -95,9 +95,7 @@ TEST(GameProcessConsoles, TheHallCountdownShowsItsCountRunningDownOnItsGui) {
 TEST(GameProcessConsoles, OnTheNullDeviceTheBellRingsAndTheJukeboxPlaysItsSongsInTurn) {
     EngineProcess engine;
     InstallDemo(engine);
-    engine.WriteFile("alsoft.conf", "[general]\n");
-    engine.SetVariable("ALSOFT_DRIVERS", "null");
-    engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
+    engine.PlayOnTheNullSoundDevice();
     const EngineRun run = engine.RunAndSignal({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1", "+devmap",
                                                "demo", "+trigger", "hall_bell", "+listSubtitles", "demo_bell",
                                                "+script", "$hall_jukebox.playSelected()"},

@@ -24,9 +24,7 @@ class GameProcessConsolesWindow : public GameWindowTest {
 protected:
     void SetUp() override {
         GameWindowTest::SetUp();
-        engine.WriteFile("alsoft.conf", "[general]\n");
-        engine.SetVariable("ALSOFT_DRIVERS", "null");
-        engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
+        engine.PlayOnTheNullSoundDevice();
     }
 };
 

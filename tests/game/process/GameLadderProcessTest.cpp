@@ -23,12 +23,12 @@
 
 namespace {
 
+using gametours::PlayWorld;
 using gametours::Schedule;
 using gametours::TIC_MS;
 using gametours::Watched;
 using tour::EntityState;
 
-constexpr int RUN_TIMEOUT_SECONDS = 300;
 constexpr const char* LADDER_MATERIAL = "textures/demo/ladder";
 // Half the player's box: he stands this far from what stops him.
 constexpr float PLAYER_HALF_WIDTH = 16.0f;
@@ -80,15 +80,6 @@ bool AxialBrushOf(const std::string& mapName, const std::string& material, Box& 
         }
     }
     return false;
-}
-
-tour::Result PlayWorld(const tour::Input& input, const Schedule& schedule) {
-    tour::Result played =
-        tour::Play("world", tour::ScriptedSettings(), input, schedule.Commands(), RUN_TIMEOUT_SECONDS);
-    EXPECT_FALSE(played.run.timedOut) << processoutput::Tail(played.run.output);
-    EXPECT_NE(played.played.find("tour: done"), std::string::npos) << processoutput::Tail(played.run.output);
-    EXPECT_EQ(tour::Problems(played.run.output, {}), "");
-    return played;
 }
 
 constexpr int PLACED_TIC = 5;

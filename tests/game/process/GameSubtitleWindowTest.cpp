@@ -50,9 +50,7 @@ class GameProcessSubtitleWindow : public GameWindowTest {
 protected:
     void SetUp() override {
         GameWindowTest::SetUp();
-        engine.WriteFile("alsoft.conf", "[general]\n");
-        engine.SetVariable("ALSOFT_DRIVERS", "null");
-        engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
+        engine.PlayOnTheNullSoundDevice();
     }
 
     // Sound on, and each start of a sound printed; every frame plays the same ten tics.

@@ -30,6 +30,7 @@ namespace {
 using datasetvalues::MapOrigin;
 using datasetvalues::mapPoint_t;
 using gametours::At;
+using gametours::PlayWorld;
 using gametours::Schedule;
 using gametours::TIC_MS;
 using gametours::Watched;
@@ -46,15 +47,6 @@ mapPoint_t MapVector(const std::string& name, const std::string& key) {
     mapPoint_t v;
     text >> v.x >> v.y >> v.z;
     return v;
-}
-
-tour::Result PlayWorld(const tour::Input& input, const Schedule& schedule) {
-    tour::Result played =
-        tour::Play("world", tour::ScriptedSettings(), input, schedule.Commands(), RUN_TIMEOUT_SECONDS);
-    EXPECT_FALSE(played.run.timedOut) << processoutput::Tail(played.run.output);
-    EXPECT_NE(played.played.find("tour: done"), std::string::npos) << processoutput::Tail(played.run.output);
-    EXPECT_EQ(tour::Problems(played.run.output, {}), "");
-    return played;
 }
 
 bool SameVector(const EntityState& s, const mapPoint_t& v) {

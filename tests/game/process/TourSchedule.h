@@ -83,6 +83,18 @@ inline const std::vector<std::string> DEMO_ALLOWED_WARNINGS = {
     "wqFuncParmAccessor: Function demo_entries did not exist",
 };
 
+// Plays the world map with the input and the schedule; a run that timed out, did not reach its end or printed a
+// warning fails the test.
+inline tour::Result PlayWorld(const Input& input, const Schedule& schedule) {
+    constexpr int RUN_TIMEOUT_SECONDS = 300;
+    tour::Result played =
+        tour::Play("world", tour::ScriptedSettings(), input, schedule.Commands(), RUN_TIMEOUT_SECONDS);
+    EXPECT_FALSE(played.run.timedOut) << processoutput::Tail(played.run.output);
+    EXPECT_NE(played.played.find("tour: done"), std::string::npos) << processoutput::Tail(played.run.output);
+    EXPECT_EQ(tour::Problems(played.run.output, {}), "");
+    return played;
+}
+
 // Plays the demo map with the input and the schedule's looks. True when the run went to its end with no warning
 // but the map's harmless ones and every labelled look was recorded with the player in it.
 inline bool PlayDemoLooks(const Input& input, const Schedule& schedule, const std::vector<std::string>& labels,
