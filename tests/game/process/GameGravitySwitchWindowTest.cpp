@@ -42,12 +42,6 @@ constexpr int WATCHED_FRAMES = 60;
 
 class GameProcessGravitySwitchWindow : public GameWindowTest {
 protected:
-    xPicture_t StillPicture(unsigned long window) {
-        // The frame that took the command may still be on its way to the window.
-        WaitForNewFrames(window, 2);
-        return WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM); });
-    }
-
     // Pixels of the region whose blue stands clearly above their red: the glow, not the room's brick and plaster.
     static int GlowPixels(const xPicture_t& picture, region_t region) {
         return CountPixels(picture, region, [](rgb_t p) { return p.b > p.r + 60; });
@@ -77,22 +71,13 @@ TEST_F(GameProcessGravitySwitchWindow, TheSwitchGlowsBlueWhileEnabledAndGoesDark
     engine.WriteFile(std::string("save/baseve/") + DISABLE_SCRIPT, "script \"$trigger_gravity_switch.disable()\"\n");
     xPicture_t enabled;
     xPicture_t disabled;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set", "in_mouse", "0", "+set",
-                   "com_fixedTic", "10", "+devmap", "world"}),
-        [&](unsigned long window) {
-            if (!WaitForMap(window, GAME_LIT_SUM)) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
-            ConsoleCommand(window, BEFORE_THE_SWITCH);
-            ConsoleCommand(window, HoldPitch(LOOK_DOWN_DEGREES));
-            enabled = StillPicture(window);
-            ConsoleCommand(window, std::string("exec ") + DISABLE_SCRIPT);
-            disabled = StillPicture(window);
-            ConsoleCommand(window, "quit");
-        },
-        300);
+    const EngineRun run = PlayTheWorldMap(10, {}, [&](unsigned long window) {
+        ConsoleCommand(window, BEFORE_THE_SWITCH);
+        ConsoleCommand(window, HoldPitch(LOOK_DOWN_DEGREES));
+        enabled = StillMapPicture(window);
+        ConsoleCommand(window, std::string("exec ") + DISABLE_SCRIPT);
+        disabled = StillMapPicture(window);
+    });
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_FALSE(disabled.Empty()) << processoutput::Tail(run.output);
     const auto kept = [&] { return Keep(enabled, "enabled") + " " + Keep(disabled, "disabled"); };
@@ -115,24 +100,16 @@ TEST_F(GameProcessGravitySwitchWindow, MotesRiseOnBothSidesOfTheSwitchOnceItsZon
         eastFrames += MotePixels(p, EAST_OF_THE_PILLAR) > MOTE_PIXELS ? 1 : 0;
         return false;
     };
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set", "in_mouse", "0", "+set",
-                   "com_fixedTic", "10", "+set", "ui_showGun", "0", "+set", "g_showHud", "0", "+devmap", "world"}),
-        [&](unsigned long window) {
-            if (!WaitForMap(window, GAME_LIT_SUM)) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
-            ConsoleCommand(window, BEFORE_THE_SWITCH);
-            ConsoleCommand(window, HoldPitch(LOOK_DOWN_DEGREES));
-            before = StillPicture(window);
-            ConsoleCommand(window, std::string("exec ") + ACTIVATE_SCRIPT);
-            if (shown(WaitForPictureWithinFrames(window, shown, MOTE_FRAMES))) {
-                beside = WaitForPictureWithinFrames(window, countSides, WATCHED_FRAMES);
-            }
-            ConsoleCommand(window, "quit");
-        },
-        300);
+    const std::vector<std::string> withoutGunOrHud = {"+set", "ui_showGun", "0", "+set", "g_showHud", "0"};
+    const EngineRun run = PlayTheWorldMap(10, withoutGunOrHud, [&](unsigned long window) {
+        ConsoleCommand(window, BEFORE_THE_SWITCH);
+        ConsoleCommand(window, HoldPitch(LOOK_DOWN_DEGREES));
+        before = StillMapPicture(window);
+        ConsoleCommand(window, std::string("exec ") + ACTIVATE_SCRIPT);
+        if (shown(WaitForPictureWithinFrames(window, shown, MOTE_FRAMES))) {
+            beside = WaitForPictureWithinFrames(window, countSides, WATCHED_FRAMES);
+        }
+    });
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_FALSE(before.Empty()) << processoutput::Tail(run.output);
     const auto kept = [&] { return Keep(before, "before") + " " + Keep(beside, "beside"); };

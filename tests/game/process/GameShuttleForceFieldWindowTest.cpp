@@ -58,26 +58,16 @@ TEST_F(GameProcessShuttleForceFieldWindow, TheFieldShowsWhileOnFadesAwayOnceTheP
     xPicture_t on;
     xPicture_t off;
     xPicture_t onAgain;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set", "in_mouse", "0", "+set",
-                   "com_fixedTic", "1", "+devmap", "world"}),
-        [&](unsigned long window) {
-            if (!WaitForMap(window, GAME_LIT_SUM)) {
-                ADD_FAILURE() << "the world map never showed";
-                ConsoleCommand(window, "quit");
-                return;
-            }
-            ConsoleCommand(window, BEFORE_THE_FIELD);
-            ConsoleCommand(window, HoldPitch(LOOK_DOWN_DEGREES));
-            on = WaitForStillPicture(window, Shown, FACE);
-            StepOntoThePad(window);
-            off = WaitForPictureWithinFrames(window, Gone, SWITCH_FRAMES);
-            WaitForNewFrames(window, PAD_READY_FRAMES);
-            StepOntoThePad(window);
-            onAgain = WaitForPictureWithinFrames(window, Shown, SWITCH_FRAMES);
-            ConsoleCommand(window, "quit");
-        },
-        300);
+    const EngineRun run = PlayTheWorldMap(1, {}, [&](unsigned long window) {
+        ConsoleCommand(window, BEFORE_THE_FIELD);
+        ConsoleCommand(window, HoldPitch(LOOK_DOWN_DEGREES));
+        on = WaitForStillPicture(window, Shown, FACE);
+        StepOntoThePad(window);
+        off = WaitForPictureWithinFrames(window, Gone, SWITCH_FRAMES);
+        WaitForNewFrames(window, PAD_READY_FRAMES);
+        StepOntoThePad(window);
+        onAgain = WaitForPictureWithinFrames(window, Shown, SWITCH_FRAMES);
+    });
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_FALSE(onAgain.Empty()) << processoutput::Tail(run.output);
     const auto kept = [&] { return Keep(on, "on") + " " + Keep(off, "off") + " " + Keep(onAgain, "on-again"); };

@@ -52,17 +52,11 @@ protected:
     look_t LookUp(unsigned long window, float pitchUp) {
         look_t look;
         ConsoleCommand(window, HoldPitch(-pitchUp));
-        look.withEffects = StillPicture(window);
+        look.withEffects = StillMapPicture(window);
         ConsoleCommand(window, "set g_skipViewEffects 1");
-        look.without = StillPicture(window);
+        look.without = StillMapPicture(window);
         ConsoleCommand(window, "set g_skipViewEffects 0");
         return look;
-    }
-
-    xPicture_t StillPicture(unsigned long window) {
-        // The frame that took the command may still be on its way to the window.
-        WaitForNewFrames(window, 2);
-        return WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM); });
     }
 
     // What the corona adds to the square: the summed channels over those of the view without it.
@@ -85,21 +79,12 @@ protected:
 
 TEST_F(GameProcessSunCoronaWindow, TheSunsCoronaGlowsThroughTheSkylightAndFadesAsThePlayerLooksAway) {
     look_t atTheSun, aside, level;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set", "in_mouse", "0", "+set",
-                   "com_fixedTic", "10", "+devmap", "world"}),
-        [&](unsigned long window) {
-            if (!WaitForMap(window, GAME_LIT_SUM)) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
-            ConsoleCommand(window, UNDER_THE_SKYLIGHT);
-            atTheSun = LookUp(window, SUN_ELEVATION);
-            aside = LookUp(window, 30.0f);
-            level = LookUp(window, 0.0f);
-            ConsoleCommand(window, "quit");
-        },
-        300);
+    const EngineRun run = PlayTheWorldMap(10, {}, [&](unsigned long window) {
+        ConsoleCommand(window, UNDER_THE_SKYLIGHT);
+        atTheSun = LookUp(window, SUN_ELEVATION);
+        aside = LookUp(window, 30.0f);
+        level = LookUp(window, 0.0f);
+    });
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_FALSE(level.without.Empty()) << processoutput::Tail(run.output);
     const auto kept = [&] {

@@ -6,7 +6,9 @@
 // (what these cases check is what the game puts in the view; the engine's
 // own cases on the data set keep the shipped look).
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/engine/process/DataSetWindow.h"
 
@@ -40,6 +42,37 @@ protected:
         ConsoleCommand(window, "r_screenFraction 100");
         WaitForNewFrames(window);
     }
+
+    // The world map played in the window, `ticsPerFrame` game tics a frame, with these settings beside the
+    // standard ones: `play` gets the window once the lit map shows (when it never does, the test fails and the
+    // program quits), and the program quits once `play` returns.
+    EngineRun PlayTheWorldMap(int ticsPerFrame, const std::vector<std::string>& settings,
+                              const std::function<void(unsigned long window)>& play) {
+        std::vector<std::string> words = {"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set",
+                                          "in_mouse", "0", "+set", "com_fixedTic", std::to_string(ticsPerFrame)};
+        words.insert(words.end(), settings.begin(), settings.end());
+        words.insert(words.end(), {"+devmap", "world"});
+        return RunWithUser(
+            Arguments(words),
+            [&](unsigned long window) {
+                if (WaitForMap(window, GAME_LIT_SUM)) {
+                    play(window);
+                } else {
+                    ADD_FAILURE() << "the world map never showed";
+                }
+                ConsoleCommand(window, "quit");
+            },
+            WORLD_MAP_RUN_SECONDS);
+    }
+
+    // The lit map's picture once it stops changing: the frame that took the last command may still be on its way.
+    xPicture_t StillMapPicture(unsigned long window) {
+        WaitForNewFrames(window, 2);
+        return WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, GAME_LIT_SUM); });
+    }
+
+private:
+    static constexpr int WORLD_MAP_RUN_SECONDS = 300;
 };
 
 #endif
