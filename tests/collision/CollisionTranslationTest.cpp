@@ -9,6 +9,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/geometry/Winding.h"
 #include "baselib/math/Plane.h"
+#include "collision/CollisionSweep.h"
 #include "renderer/material/Material.h"
 #include "tests/collision/CollisionFixture.h"
 
@@ -160,6 +161,56 @@ TEST_F(CollisionTranslation, ABoxVertexMeetsTheDoorFace) {
     for (int i = 0; i < w.numPoints; i++) {
         EXPECT_EQ(w.p[i].y, 0.0f);
     }
+}
+
+// A closed brush of a two-sided material, as a see-through force field is: every face has a back side, so each
+// rim edge is shared by a face and its own back and is sharp, its normal lying in that face's plane. A box lower
+// than the block's top and narrower than it, swept at a side, meets the top face's rim before the side itself, and
+// the rim holds it CM_CLIP_EPSILON times the sharp edge's length in front of the side; swept down onto the top it
+// meets the face itself. It never gets in, and one that starts just inside is held by the back of the far side.
+TEST_F(CollisionTranslation, ABoxSweptIntoAClosedTwoSidedBlockStopsInFrontOfItsFace) {
+    LoadShape(BoxBrush(-24, -24, 0, 24, 24, 48, "textures/twosided"));
+    zkCollisionModel* block = manager.Model(1);
+    const zkTraceModel body(zkBounds(zkVec3(-16, -16, -37), zkVec3(16, 16, 37)));
+    const float rimGap = CM_CLIP_EPSILON * zkTraceModel::SHARP_EDGE_LENGTH;
+    const float side = 24.0f + 16.0f;
+    const float standing = 37.25f;
+    struct Approach {
+        const char* from;
+        zkVec3 start;
+        zkVec3 end;
+        zkVec3 stop;
+    };
+    const Approach approaches[] = {
+        {"south", zkVec3(0, -80, standing), zkVec3(0, 60, standing), zkVec3(0, -side - rimGap, standing)},
+        {"north", zkVec3(0, 80, standing), zkVec3(0, -60, standing), zkVec3(0, side + rimGap, standing)},
+        {"west", zkVec3(-80, 0, standing), zkVec3(60, 0, standing), zkVec3(-side - rimGap, 0, standing)},
+        {"east", zkVec3(80, 3, standing), zkVec3(-60, 3, standing), zkVec3(side + rimGap, 3, standing)},
+        {"above", zkVec3(0, 0, 160), zkVec3(0, 0, 40), zkVec3(0, 0, 48 + 37 + CM_CLIP_EPSILON)},
+    };
+    for (const Approach& a : approaches) {
+        const traceResult_t r = Sweep(a.start, a.end, &body, block);
+        ASSERT_LT(r.fraction, 1.0f) << "from " << a.from << " it went through";
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(r.endpos[i], a.stop[i], 1e-3f) << "from " << a.from << ", axis " << i;
+        }
+        zkVec3 back = a.start - a.end;
+        back.Normalize();
+        EXPECT_NEAR(r.c.normal * back, 1.0f, 1e-4f) << "from " << a.from;
+    }
+    const traceResult_t inside = Sweep(zkVec3(0, -side + 0.1f, standing), zkVec3(0, 60, standing), &body, block);
+    EXPECT_LT(inside.fraction, 1.0f) << "the inside of a two-sided block does not hold";
+    EXPECT_NEAR(inside.endpos.y, 24.0f - 16.0f - CM_CLIP_EPSILON, 1e-3f);
+    EXPECT_EQ(inside.c.normal, zkVec3(0, -1, 0));
+
+    const traceResult_t rim = Sweep(approaches[0].start, approaches[0].end, &body, block);
+    ASSERT_EQ(rim.c.type, CT_EDGE);
+    zkVec3 a, b;
+    ASSERT_TRUE(block->GetModelEdge(rim.c.modelFeature, a, b));
+    EXPECT_EQ(a.y, -24.0f);
+    EXPECT_EQ(b.y, -24.0f);
+    EXPECT_EQ(a.z, 48.0f) << "an edge of the top face";
+    EXPECT_EQ(b.z, 48.0f);
 }
 
 TEST_F(CollisionTranslation, APyramidApexMeetsABoxFace) {
