@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/generator/GeneratorMath.h"
 #include "data/generator/Sounds.h"
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 
 // One note of a figure: pitch in Hz (0 for a rest) and length in milliseconds.
 struct note_t {

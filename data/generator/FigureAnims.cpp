@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "data/generator/GeneratorMath.h"
+
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr int FRAME_RATE = 24;
 constexpr int ROTATE_X = 8;
 constexpr int ROTATE_Y = 16;

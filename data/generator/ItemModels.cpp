@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "data/generator/GeneratorMath.h"
+
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr int SIDES = 8;
 constexpr int PICTURE_SIZE = 128;
 constexpr int PUFF_SIZE = 64;

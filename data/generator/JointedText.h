@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-constexpr float PI = 3.14159265358979f;
+#include "data/generator/GeneratorMath.h"
+
 constexpr int FRAME_RATE = 24;
 
 struct point_t {

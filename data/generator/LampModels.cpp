@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "data/generator/GeneratorMath.h"
 #include "data/generator/Random.h"
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr uint32_t SHARD_SEED = 0x1a3b5u;
 constexpr int SHARD_COUNT = 7;
 // Texture coordinates: one repeat every 32 units.

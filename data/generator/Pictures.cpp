@@ -5,12 +5,12 @@
 #include <cstring>
 #include <functional>
 
+#include "data/generator/GeneratorMath.h"
 #include "data/generator/Glyphs.h"
 #include "data/generator/Surfaces.h"
 
 namespace {
 
-constexpr float TWO_PI = 6.28318531f;
 
 using insideTest_t = std::function<bool(int x, int y)>;
 

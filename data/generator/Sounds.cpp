@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "data/generator/GeneratorMath.h"
 
-constexpr float PI = 3.14159265358979f;
+namespace {
 
 void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; i++) {

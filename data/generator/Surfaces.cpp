@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "data/generator/GeneratorMath.h"
+
 namespace {
 
 constexpr int SIZE = 256;
@@ -215,7 +217,7 @@ zkSurfaceMaps MakeLadder() {
             // Rounded across: brightest along the middle of a rail or a rung.
             const float across = rail ? static_cast<float>(std::min(x, SIZE - 1 - x)) / (RAIL - 1)
                                       : static_cast<float>(y % RUNG_EVERY) / (RUNG - 1);
-            const float round = std::sin(across * 3.14159265f);
+            const float round = std::sin(across * PI);
             height.At(x, y) = 2.0f + 2.0f * round;
             maps.diffuse.Set(x, y, Shade(steel, 0.7f + 0.3f * round));
             maps.specular.Set(x, y, Grey(0.4f + 0.3f * round));
