@@ -632,8 +632,9 @@ void zkAsyncServer::SendReliableGameMessage(int clientNum, const zkBitMsg& msg) 
     out.Init(buffer, sizeof(buffer));
     out.WriteBits(SRM_GAME, 8);
     out.WriteData(msg.GetReadData(), std::min(msg.GetSize(), MAX_MESSAGE_SIZE - 1));
+    // Only -1 reaches everyone: a number that names no slot reaches nobody.
     for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
-        if (clientNum >= 0 && clientNum < MAX_ASYNC_CLIENTS && i != clientNum) {
+        if (clientNum != -1 && i != clientNum) {
             continue;
         }
         if (clients[i].clientState == SCS_INGAME && i != localClientNum) {

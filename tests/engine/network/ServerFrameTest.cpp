@@ -162,6 +162,24 @@ TEST_F(NetworkServerFrameTest, AClientEntersTheGameAndGetsSnapshots) {
     EXPECT_EQ(server->GetUserCmd(server->GetSlot(slot).gameFrame, slot).forwardmove, 50);
 }
 
+// A game message goes to the one in-game client it names, or to every one
+// for -1; a number that names no slot sends it to nobody.
+TEST_F(NetworkServerFrameTest, AGameMessageReachesTheNamedClientOrEveryoneForMinusOneOnly) {
+    PlayIntoTheGame();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    const OwnedMsg game(std::string("game"));
+    const struct {
+        int clientNum;
+        int queued;
+    } cases[] = {{slot, 1}, {-1, 1}, {MAX_ASYNC_CLIENTS, 0}, {-2, 0}, {slot + 1, 0}, {1000, 0}};
+    for (const auto& c : cases) {
+        const int before = server->GetSlot(slot).channel.GetUnacknowledgedCount();
+        server->SendReliableGameMessage(c.clientNum, game.msg);
+        EXPECT_EQ(server->GetSlot(slot).channel.GetUnacknowledgedCount(), before + c.queued)
+            << "sent to client number " << c.clientNum;
+    }
+}
+
 TEST_F(NetworkServerFrameTest, TheDuplicatedCountTravelsAsAnUnsignedByte) {
     PlayIntoTheGame();
     ReceiveFromServer();
