@@ -168,7 +168,12 @@ void zkEditWindow::KeepCaretVisible() {
         if (c - m < scroll) {
             scroll = c - SCROLL_BACK_GLYPHS * m;
         }
-        scroll = std::max(scroll, m + c - TruncateToInt(textRect.w));
+        // The caret stays one widest glyph inside the text area's right edge, measured against the area's
+        // width with its fraction: the overflow is cut to whole units only once it is known.
+        const double overflow = static_cast<double>(m + c) - static_cast<double>(textRect.w);
+        if (static_cast<double>(scroll) < overflow) {
+            scroll = TruncateToInt(overflow);
+        }
         scrollX = static_cast<int>(std::clamp<long long>(scroll, 0, std::numeric_limits<int>::max()));
         scroller->SetRange(0.0f, 0.0f, 1.0f);
         return;

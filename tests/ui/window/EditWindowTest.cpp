@@ -125,6 +125,17 @@ TEST_F(EditWindowTest, ASingleLineScrollsToKeepTheCaretInside) {
     EXPECT_EQ(Edit()->ScrollX(), 0);
 }
 
+// A text area of 200.5 units: the caret needs the scroll that keeps it inside the half unit too.
+TEST_F(EditWindowTest, AFractionalTextAreaScrollsByTheWholeUnitsThatKeepTheCaretInside) {
+    Open("maxchars 100 rect 0,0,202.5,42");
+    const int glyph = canvas.MeasureText("a", 0.25f, -1);
+    const int widest = canvas.WidestGlyph(0.25f);
+    ASSERT_GT(glyph, 0);
+    ASSERT_GT(widest + 40 * glyph, 201) << "forty glyphs overflow the area";
+    TypeText(std::string(40, 'a'));
+    EXPECT_EQ(Edit()->ScrollX(), widest + 40 * glyph - 201);
+}
+
 TEST_F(EditWindowTest, LiveCvarFollowsTypingAndIsCappedByCvarMax) {
     cvars->SetString("ui_testRate", "10");
     Open("cvar \"ui_testRate\" cvarMax 500");
