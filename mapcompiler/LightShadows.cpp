@@ -39,9 +39,7 @@ triSurface_t* RendererShadowVolume(const triSurface_t* casters, const dmapLight_
     surfaceCullInfo_t cull{};
     // Facing planes are derived on the casters, which the compiler made for this call.
     triSurface_t* volume =
-        R_CreateShadowVolume(&world, const_cast<triSurface_t*>(casters), &def, mode == SG_OFFLINE ? SG_OPTIMIZED
-                                                                                                   : SG_CLIPPED,
-                             cull);
+        R_CreateShadowVolume(&world, const_cast<triSurface_t*>(casters), &def, mode, cull);
     R_FreeLightCullInfo(cull);
     return volume;
 }
@@ -125,7 +123,7 @@ triSurface_t* CreateLightShadow(areaGroupList_t& groups, const dmapLight_t& ligh
     }
     const triSurfacePtr casters(CasterSurface(all));
     all.clear();
-    const int mode = dmapGlobals.shadowOptLevel == 1 ? SG_STATIC : SG_OFFLINE;
+    const int mode = dmapGlobals.shadowOptLevel == 1 ? SG_CLIPPED : SG_OPTIMIZED;
     triSurface_t* volume = dmapShadowVolumeBuilder(casters.get(), light, mode);
     if (volume != nullptr) {
         dmapGlobals.totalShadowTriangles += volume->numIndexes / 3;

@@ -9,15 +9,14 @@
 // a recording builder in its place.
 
 #include "mapcompiler/DmapTypes.h"
+#include "renderer/frontend/ShadowVolume.h"
 
 struct triSurface_t;
 
-// Generation modes the compiler asks for.
-constexpr int SG_STATIC = 1;   // the renderer's ordinary static volume
-constexpr int SG_OFFLINE = 2;  // calls back the compiler's occluder optimiser
-
 // Builds the volume of casters (shared vertices, silhouette data derived)
-// for the light; returns a surface from the renderer's allocators, or null.
+// for the light in the renderer's generation mode (SG_CLIPPED, or SG_OPTIMIZED,
+// which calls back the compiler's occluder optimiser); returns a surface from
+// the renderer's allocators, or null.
 using dmapShadowVolumeBuilder_t = triSurface_t* (*)(const triSurface_t* casters, const dmapLight_t& light, int mode);
 extern dmapShadowVolumeBuilder_t dmapShadowVolumeBuilder;
 

@@ -76,7 +76,7 @@ TEST_F(DmapLightShadowsTest, PillarCastsFromTheFacesTurnedAwayFromTheLight) {
     const std::string proc = Compile("textures/wall", "", "");
     ASSERT_EQ(calls.size(), 1u) << Output();
     EXPECT_EQ(calls[0].light, "lamp");
-    EXPECT_EQ(calls[0].mode, SG_STATIC);
+    EXPECT_EQ(calls[0].mode, SG_CLIPPED);
     ASSERT_FALSE(calls[0].corners.empty());
     bool sawX = false;
     bool sawY = false;
@@ -103,7 +103,7 @@ TEST_F(DmapLightShadowsTest, LevelsAboveOneAskForTheOfflineVolume) {
         calls.clear();
         Compile("textures/wall", "", std::string("shadowOpt ") + level);
         ASSERT_EQ(calls.size(), 1u) << level;
-        EXPECT_EQ(calls[0].mode, SG_OFFLINE) << level;
+        EXPECT_EQ(calls[0].mode, SG_OPTIMIZED) << level;
     }
 }
 
