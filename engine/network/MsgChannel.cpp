@@ -15,6 +15,17 @@ constexpr int RATE_WINDOW_MS = 1000;
 constexpr int LOSS_WINDOW_MS = 5000;
 // Acknowledgement, the reliable part's end marker and a little slack.
 constexpr int MESSAGE_OVERHEAD = 8;
+// The uncoded length that leads every message payload.
+constexpr int PAYLOAD_LENGTH_BYTES = 2;
+// A 3-bit word starts at one of three bit offsets within a byte: leading
+// bytes (8 bits each) move the bytes behind them to each of them in turn.
+constexpr int WORD_PHASES = 3;
+constexpr uint8_t PHASE_LEAD_BYTE = 0xff;
+// What rides beside the reliable backlog in a message, coded at its largest:
+// the acknowledgement, the end of the reliable part, an unreliable message of
+// the reserve, the words the backlog shares with its neighbours, and the run
+// that ends the coding.
+constexpr int CODED_BESIDE_BACKLOG = 64;
 // The most packets a peer may seem to skip at once: minutes of a peer's
 // packets at the tic rate, longer than any connection stays silent before
 // it times out. A larger jump is forged or broken and would shut out the
@@ -419,13 +430,52 @@ void zkMsgChannel::AcceptMessage(zkBitMsg& msg) {
     }
 }
 
+// A message leaves only whole, and coding grows bytes that hold few zero
+// words by up to half, with no way to send them uncoded: a backlog that fits
+// uncoded may not fit coded, and then nothing would leave the channel again.
+// Acknowledgements take entries off the front, which moves the ones left to
+// another bit offset, where they code to another size; so the backlog with
+// the new message has to code into one message at every word offset.
+bool zkMsgChannel::BacklogCodesWith(const zkBitMsg& msg) {
+    const int raw = reliableSend.GetTotalSize() + zkMsgQueue::ENTRY_HEADER_WITH_SEQUENCE + msg.GetSize();
+    const int room = MAX_MESSAGE_SIZE - PAYLOAD_LENGTH_BYTES - CODED_BESIDE_BACKLOG;
+    if (zkCompressor_RunLength_ZeroBased::MaxChannelCodedSize(raw + WORD_PHASES - 1) <= room) {
+        return true;
+    }
+    if (compressor == nullptr) {
+        return false;
+    }
+    uint8_t backlogBuffer[WORD_PHASES - 1 + MAX_MESSAGE_SIZE];
+    zkBitMsg backlog;
+    backlog.Init(backlogBuffer, sizeof(backlogBuffer));
+    for (int lead = 0; lead < WORD_PHASES - 1; ++lead) {
+        backlog.WriteBits(PHASE_LEAD_BYTE, 8);
+    }
+    if (reliableSend.GetTotalSize() > 0) {
+        reliableSend.CopyToBuffer(backlog.GetByteSpace(reliableSend.GetTotalSize()));
+    }
+    backlog.WriteBits(msg.GetSize(), 16);
+    backlog.WriteBits(reliableSend.GetLast(), 32);
+    backlog.WriteData(msg.GetReadData(), msg.GetSize());
+
+    uint8_t coded[MAX_MESSAGE_SIZE];
+    for (int lead = 0; lead < WORD_PHASES; ++lead) {
+        compressor->Init(nullptr, true, zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
+        const int skipped = WORD_PHASES - 1 - lead;
+        if (compressor->CodeBuffer(backlogBuffer + skipped, backlog.GetSize() - skipped, coded, room) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool zkMsgChannel::SendReliableMessage(const zkBitMsg& msg) {
     if (remoteAddress.type == NA_BAD || remoteAddress.type == NA_BOT) {
         return false;
     }
     const int backlog = reliableSend.GetTotalSize() + zkMsgQueue::ENTRY_HEADER_WITH_SEQUENCE + msg.GetSize();
     const bool travels = backlog + MESSAGE_OVERHEAD + RELIABLE_BACKLOG_RESERVE <= MAX_MESSAGE_SIZE;
-    if (!travels || !reliableSend.Add(msg.GetReadData(), msg.GetSize(), true)) {
+    if (!travels || !BacklogCodesWith(msg) || !reliableSend.Add(msg.GetReadData(), msg.GetSize(), true)) {
         common->Warning("zkMsgChannel::SendReliableMessage: overflowed");
         return false;
     }

@@ -72,7 +72,8 @@ public:
     bool Process(const netAdr& from, int time, zkBitMsg& msg, int& sequence);
 
     // False when the address cannot take reliable messages, or when the
-    // backlog with this message would leave no room for the reserve.
+    // backlog with this message, uncoded or coded, would leave no room for
+    // the reserve in one message.
     bool SendReliableMessage(const zkBitMsg& msg);
     // Takes the oldest received reliable message into msg's buffer.
     bool GetReliableMessage(zkBitMsg& msg);
@@ -94,6 +95,9 @@ public:
 private:
     // False when the coded payload does not fit `out`.
     bool WriteMessageData(zkBitMsg& out, const zkBitMsg& msg);
+    // True when the reliable backlog with `msg` added codes into one message
+    // beside the reserve, however acknowledgements shift it.
+    bool BacklogCodesWith(const zkBitMsg& msg);
     // Decodes the payload into `out` and checks that its reliable part reads
     // whole; the connection's state does not change.
     bool DecodeMessage(zkBitMsg& out, const uint8_t* payload, int payloadSize);

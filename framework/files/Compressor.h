@@ -262,6 +262,10 @@ public:
     // (views of short runs coded in place, a table of three words at a time
     // for the rest).
     static constexpr int CHANNEL_WORD_LENGTH = 3;
+    // The most bytes that coding `length` bytes of channel words gives: a
+    // lone zero word codes as two words, so data grows by half at most, and
+    // the run that ends the coding adds at most a few bytes.
+    static constexpr int MaxChannelCodedSize(int length) { return length + length / 2 + 3; }
 
     int Write(const void* buffer, int length) override;
     // Never reports more than length, although a run may decode past it.

@@ -537,6 +537,84 @@ TEST_F(NetworkMsgChannelTest, AQueueFilledToTheBrimStillLeavesWithAMessageOfTheR
     }
 }
 
+// Coding grows bytes that hold few zero words, and a message leaves only
+// whole: the channel takes a reliable message only while the backlog with it
+// codes into one message beside the reserve, also once acknowledgements have
+// moved the entries left to another bit offset. Every backlog it took then
+// leaves with a message of the reserve, before the first message's
+// acknowledgement and after it, and arrives whole. The first message is one
+// byte, so its acknowledgement moves the others by 7 bytes (a third of a
+// 3-bit word); the others, 999 bytes each, stay at one offset to each other.
+// Bytes that code short compared with what they are still fill the queue up
+// to its uncoded bound.
+TEST_F(NetworkMsgChannelTest, EveryReliableBacklogTheChannelTakesCodesIntoOneMessageAtEveryOffset) {
+    constexpr size_t kSize = 999;
+    constexpr int kUncodedBound = 16;  // messages of kSize beside the first before the uncoded bound
+    std::mt19937 random(5);
+    std::string noise(kSize, '\0');
+    for (char& byte : noise) {
+        byte = static_cast<char>(random() & 0xff);
+    }
+    // After the first message's acknowledgement the others' words start at
+    // bit 1 of their bytes (mod 3), where these hold alternate zero words;
+    // before it they start at bit 2, where they hold none.
+    const std::string growingOnceMoved =
+        BytesOfBits(kSize, [](size_t j) { return j == 0 || (j - 1) % 6 >= 3; });
+    std::string zeros(kSize, '\0');
+    zeros.front() = 'z';
+    const struct {
+        const char* name;
+        std::string bytes;
+        int fewestTaken;
+    } cases[] = {
+        {"growing wherever they lie", GrowingWhereverTheyLie(kSize), 10},
+        {"growing only once moved", growingOnceMoved, 10},
+        {"random", noise, 10},
+        {"zeros", zeros, kUncodedBound},
+    };
+    const std::string carrier(static_cast<size_t>(RELIABLE_BACKLOG_RESERVE), 'u');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sender.Init(b.boundAddress, 7);
+        receiver.Init(a.boundAddress, 9);
+        const OwnedMsg first(std::string("f"));
+        ASSERT_TRUE(sender.SendReliableMessage(first.msg));
+        const std::vector<std::string> carryingTheFirst = Send(carrier);
+        int taken = 0;
+        for (; taken < 2 * kUncodedBound; ++taken) {
+            OwnedMsg reliable(c.bytes);
+            if (!sender.SendReliableMessage(reliable.msg)) {
+                break;
+            }
+        }
+        EXPECT_GE(taken, c.fewestTaken);
+        EXPECT_LE(taken, kUncodedBound);
+        int sequence = -1;
+        Send(carrier, 100, &sequence);
+        EXPECT_GT(sequence, 0) << "before the acknowledgement";
+
+        for (const std::string& packet : carryingTheFirst) {
+            Deliver(packet);
+        }
+        OwnedMsg message;
+        ASSERT_TRUE(receiver.GetReliableMessage(message.msg));
+        EXPECT_EQ(message.Bytes(), "f");
+        ASSERT_TRUE(Answer());
+        ASSERT_EQ(sender.GetUnacknowledgedCount(), taken) << "the first one acknowledged";
+        const std::vector<std::string> packets = Send(carrier, 100, &sequence);
+        EXPECT_GT(sequence, 0) << "after the acknowledgement";
+        for (const std::string& packet : packets) {
+            Deliver(packet);
+        }
+        int received = 0;
+        while (receiver.GetReliableMessage(message.msg)) {
+            EXPECT_EQ(message.Bytes(), c.bytes) << received;
+            received++;
+        }
+        EXPECT_EQ(received, taken);
+    }
+}
+
 // Reliable messages the receiver has no room for are not acknowledged: they
 // come again, and arrive in order once the owner has taken the others.
 TEST_F(NetworkMsgChannelTest, AFullReceiveQueueLeavesMessagesToComeAgain) {

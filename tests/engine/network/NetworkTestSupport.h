@@ -66,6 +66,25 @@ struct OwnedMsg {
     zkBitMsg msg;
 };
 
+// Bytes whose bit j is `bit(j)`, least significant bit first.
+template <class Bit>
+std::string BytesOfBits(size_t size, Bit bit) {
+    std::string bytes(size, '\0');
+    for (size_t j = 0; j < size * 8; ++j) {
+        if (bit(j)) {
+            bytes[j / 8] = static_cast<char>(bytes[j / 8] | (1 << (j % 8)));
+        }
+    }
+    return bytes;
+}
+
+// One bit set in every five: whatever bit a 3-bit word starts at, two words
+// in five are lone zero words, each coded as two words, so the channel's
+// coding grows these bytes by two fifths wherever they lie in a payload.
+inline std::string GrowingWhereverTheyLie(size_t size) {
+    return BytesOfBits(size, [](size_t j) { return j % 5 == 4; });
+}
+
 // A client's "connect" request after its name: the fields in the order the server reads them.
 inline void WriteConnect(zkBitMsg& m, int challenge, int clientId, const char* guid = "guid",
                          const char* password = "pw", int protocol = ASYNC_PROTOCOL_VERSION, int checksum = 0) {

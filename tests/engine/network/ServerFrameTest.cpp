@@ -327,6 +327,43 @@ TEST_F(NetworkServerFrameTest, AReliableMessageThatDoesNotFitEmptiesTheQueueAndD
     EXPECT_TRUE(Printed("client 0 #str_07136"));
 }
 
+// Reliable messages that fit a message uncoded but not coded (coding grows
+// them by two fifths) would leave nothing to go to the client again: the one
+// that would no longer code into a message is refused when it is offered, so
+// the client is dropped at once, not left in the game and deaf. Its slot is
+// freed after the zombie time, and its next packet is then told to disconnect.
+TEST_F(NetworkServerFrameTest, AReliableBacklogThatCannotBeCodedIntoOneMessageDropsTheClient) {
+    PlayIntoTheGame();
+    ReceiveFromServer();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    const OwnedMsg game(GrowingWhereverTheyLie(1000));
+    int sent = 0;
+    // Fourteen such messages fit one message uncoded, beside the little the
+    // client has not acknowledged yet.
+    while (server->GetSlot(slot).clientState == SCS_INGAME && sent < 14) {
+        server->SendReliableGameMessage(slot, game.msg);
+        sent++;
+    }
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+    EXPECT_TRUE(Printed("client 0 #str_07136"));
+    EXPECT_EQ(stubGame.log.back(), "leave 0");
+    EXPECT_EQ(server->GetSlot(slot).channel.GetUnacknowledgedCount(), 1) << "only the disconnect is left";
+    const int zombieFrames = 2 * net_serverZombieTimeout.GetInteger() * 1000 / host.step;
+    for (int i = 0; i < zombieFrames && server->GetSlot(slot).clientState == SCS_ZOMBIE; ++i) {
+        SendUsercmds(server->GetGameFrame(), 1);
+        server->RunFrame();
+        TakeServerPackets();
+    }
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_FREE);
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    bool told = false;
+    for (auto& packet : PeerReceive()) {
+        told = told || packet->name == "disconnect";
+    }
+    EXPECT_TRUE(told);
+}
+
 // Reliable messages queued in one frame can leave no room beside a large
 // snapshot in one message. The snapshot then waits, an empty message carries
 // them, and once the client has acknowledged them the snapshots go again;
@@ -443,10 +480,12 @@ TEST_F(NetworkServerFrameTest, ExtremeTimesFromAPeerAreClampedNotOverflowed) {
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
 }
 
+// The other client still loads the map on a slow link: it reads what it
+// was sent and answers, acknowledging it, only every tenth server frame
+// (half a second), so all it is sent in between stays queued for it.
 TEST_F(NetworkServerFrameTest, AFloodOfUserInfoChangesDoesNotGetTheOthersDropped) {
     SendUsercmds(server->GetGameFrame(), 1);
     server->RunFrame();
-    // Another client that acknowledges nothing: all it is sent stays queued.
     zkPort quiet;
     ASSERT_TRUE(quiet.InitForPort(-1));
     speaker = &quiet;
@@ -454,6 +493,39 @@ TEST_F(NetworkServerFrameTest, AFloodOfUserInfoChangesDoesNotGetTheOthersDropped
     speaker = &peer;
     ASSERT_GE(other, 0);
     ASSERT_NE(other, slot);
+    zkMsgChannel quietChannel;
+    quietChannel.Init(server->GetBoundAddress(), kClientId + 1);
+    constexpr int kQuietAnswerFrames = 10;
+    int quietFrames = 0;
+    int quietLastReceived = 0;
+    int changesToTheOther = 0;
+    const auto frame = [&] {
+        SendUsercmds(server->GetGameFrame(), 1);
+        server->RunFrame();
+        TakeServerPackets();
+        if (++quietFrames % kQuietAnswerFrames != 0) {
+            return;
+        }
+        for (const std::string& bytes : DrainPort(quiet, nullptr, 0)) {
+            OwnedMsg in(bytes);
+            int sequence = 0;
+            if (in.msg.ReadBits(-16) == -1 ||
+                !quietChannel.Process(server->GetBoundAddress(), host.now, in.msg, sequence)) {
+                continue;
+            }
+            quietLastReceived = sequence;
+            OwnedMsg reliable;
+            while (quietChannel.GetReliableMessage(reliable.msg)) {
+                if (reliable.msg.ReadBits(8) == SRM_CLIENT_INFO && reliable.msg.ReadBits(8) == slot) {
+                    changesToTheOther++;
+                }
+            }
+        }
+        OwnedMsg answer;
+        answer.msg.WriteBits(quietLastReceived, 32);
+        answer.msg.WriteBits(ID_MAP_LOAD, 32);
+        quietChannel.SendMessage(quiet, host.now, answer.msg);
+    };
 
     // Ten changes of about 4 KB, within the caps, each acknowledged by the
     // server before the next.
@@ -468,10 +540,8 @@ TEST_F(NetworkServerFrameTest, AFloodOfUserInfoChangesDoesNotGetTheOthersDropped
         msg.msg.WriteDictDelta(info, &sent);
         ASSERT_TRUE(channel.SendReliableMessage(msg.msg));
         sent = info;
-        for (int frame = 0; frame < 20 && channel.GetUnacknowledgedCount() > 0; ++frame) {
-            SendUsercmds(server->GetGameFrame(), 1);
-            server->RunFrame();
-            TakeServerPackets();
+        for (int i = 0; i < 20 && channel.GetUnacknowledgedCount() > 0; ++i) {
+            frame();
         }
         ASSERT_EQ(channel.GetUnacknowledgedCount(), 0) << "change " << change;
         ASSERT_GE(server->GetSlot(other).clientState, SCS_CONNECTED) << "change " << change;
@@ -479,13 +549,12 @@ TEST_F(NetworkServerFrameTest, AFloodOfUserInfoChangesDoesNotGetTheOthersDropped
     // The last change is held, not lost: it goes out once the spacing has passed.
     const int until = server->GetServerTime() + zkAsyncServer::USERINFO_BROADCAST_SPACING_MS;
     while (server->GetServerTime() <= until) {
-        SendUsercmds(server->GetGameFrame(), 1);
-        server->RunFrame();
-        TakeServerPackets();
+        frame();
     }
     EXPECT_EQ(std::string(host.userInfo[slot].GetString("key15")), std::string(240, 'j'));
     EXPECT_GE(server->GetSlot(other).clientState, SCS_CONNECTED);
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    EXPECT_GT(changesToTheOther, 0) << "the other client was sent the changes";
     quiet.Close();
 }
 

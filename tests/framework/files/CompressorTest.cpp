@@ -486,6 +486,7 @@ TEST(CompressorRunLength, ChannelBuffersCodeAndDecodeAsTheRules) {
         const int codedSize = coder.CodeBuffer(data.data(), size, coded.data(), static_cast<int>(coded.size()));
         ASSERT_EQ(codedSize, static_cast<int>(expected.size())) << what;
         ASSERT_EQ(coded.substr(0, expected.size()), expected) << what;
+        EXPECT_LE(codedSize, zkCompressor_RunLength_ZeroBased::MaxChannelCodedSize(size)) << what;
         EXPECT_EQ(coder.GetCompressionRatio(), streamRatio) << what;
         if (codedSize > 0) {
             // Room for the coded bytes alone; the bytes after it must stay as they were.
