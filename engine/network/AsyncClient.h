@@ -167,7 +167,8 @@ private:
 
     // Sending (AsyncClientSend.cpp).
     void StartUnreliable(zkBitMsg& msg, bool mapLoad) const;
-    void SendUnreliable(const zkBitMsg& msg);
+    // The sequence the message carries, or -1 when the channel refused it.
+    int SendUnreliable(const zkBitMsg& msg);
     void SendEmptyToServer(bool force, bool mapLoad);
     void SendPingResponseToServer(int time);
     void SendUsercmdsToServer();

@@ -19,11 +19,12 @@ void zkAsyncClient::StartUnreliable(zkBitMsg& msg, bool mapLoad) const {
     msg.WriteBits(snapshotSequence, 32);
 }
 
-void zkAsyncClient::SendUnreliable(const zkBitMsg& msg) {
-    channel.SendMessage(port, clientTime, msg);
+int zkAsyncClient::SendUnreliable(const zkBitMsg& msg) {
+    const int sequence = channel.SendMessage(port, clientTime, msg);
     while (channel.UnsentFragmentsLeft()) {
         channel.SendNextFragment(port, clientTime);
     }
+    return sequence;
 }
 
 bool zkAsyncClient::SendReliable(const zkBitMsg& msg) {
@@ -92,7 +93,14 @@ void zkAsyncClient::SendUsercmdsToServer() {
         WriteUsercmdDelta(msg, cmd, base);
         base = &cmd;
     }
-    SendUnreliable(msg);
+    if (SendUnreliable(msg) < 0) {
+        // Beside the reliable messages the server has not acknowledged the
+        // commands are more than one message holds. Those reliable messages
+        // ride on every message, so an empty one takes them (the channel
+        // keeps room for it); once they are acknowledged the commands fit
+        // again. Without it nothing would leave until the server timed out.
+        SendEmptyToServer(false, false);
+    }
 }
 
 void zkAsyncClient::SendUserInfoToServer() {

@@ -276,6 +276,41 @@ TEST_F(NetworkClientScriptedTest, AReliableMessageTheUnansweringServerCannotTake
     EXPECT_GT(sent, 10) << "the queue takes messages until it is full";
 }
 
+// A reliable backlog that leaves room for an empty message but not for the
+// user commands: an empty message carries it to the server, which can then
+// acknowledge it, instead of nothing leaving the client again.
+TEST_F(NetworkClientScriptedTest, AReliableBacklogThatCrowdsOutTheUserCommandsStillLeaves) {
+    JoinScripted();
+    client->RunFrame();
+    scripted.Receive();
+    OwnedMsg empty;
+    empty.msg.WriteBits(ScriptedServer::GAME_INIT_ID, 32);
+    empty.msg.WriteBits(SUM_EMPTY, 8);
+    Deliver(empty.msg);
+    // With its kind byte and entry header the backlog is 16350 bytes: the
+    // largest one the channel takes is 16360, and beside user commands of
+    // more than 26 bytes it is more than a message holds.
+    const OwnedMsg game(std::string(16343, '\0'));
+    client->SendReliableGameMessage(game.msg);
+    scripted.reliableKinds.clear();
+    for (int i = 0; i < 40 && scripted.reliableKinds.empty(); ++i) {
+        clientSession.now += 16;
+        client->RunFrame();
+        scripted.Receive(0);
+    }
+    EXPECT_EQ(scripted.reliableKinds, std::vector<int>{CRM_GAME});
+    EXPECT_EQ(client->GetState(), CS_INGAME);
+    // The acknowledgement empties the backlog: the commands go again.
+    Deliver(empty.msg);
+    scripted.usercmdCounts.clear();
+    for (int i = 0; i < 10 && scripted.usercmdCounts.empty(); ++i) {
+        clientSession.now += 16;
+        client->RunFrame();
+        scripted.Receive(0);
+    }
+    EXPECT_FALSE(scripted.usercmdCounts.empty());
+}
+
 TEST_F(NetworkClientScriptedTest, AnotherPlayersDisconnectChatLineIsOneArgument) {
     JoinScripted();
     clientSession.userInfo[5].Set("ui_name", "x\"; quit; \"");
