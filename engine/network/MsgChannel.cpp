@@ -20,6 +20,7 @@ constexpr int PAYLOAD_LENGTH_BYTES = 2;
 // A 3-bit word starts at one of three bit offsets within a byte: leading
 // bytes (8 bits each) move the bytes behind them to each of them in turn.
 constexpr int WORD_PHASES = 3;
+constexpr int LEAD_BYTES = WORD_PHASES - 1;
 constexpr uint8_t PHASE_LEAD_BYTE = 0xff;
 // What rides beside the reliable backlog in a message, coded at its largest:
 // the acknowledgement, the end of the reliable part, an unreliable message of
@@ -437,31 +438,42 @@ void zkMsgChannel::AcceptMessage(zkBitMsg& msg) {
 // another bit offset, where they code to another size; so the backlog with
 // the new message has to code into one message at every word offset.
 bool zkMsgChannel::BacklogCodesWith(const zkBitMsg& msg) {
-    const int raw = reliableSend.GetTotalSize() + zkMsgQueue::ENTRY_HEADER_WITH_SEQUENCE + msg.GetSize();
+    using Coder = zkCompressor_RunLength_ZeroBased;
+    const int backlogSize = reliableSend.GetTotalSize();
+    const int raw = backlogSize + zkMsgQueue::ENTRY_HEADER_WITH_SEQUENCE + msg.GetSize();
     const int room = MAX_MESSAGE_SIZE - PAYLOAD_LENGTH_BYTES - CODED_BESIDE_BACKLOG;
-    if (zkCompressor_RunLength_ZeroBased::MaxChannelCodedSize(raw + WORD_PHASES - 1) <= room) {
+    if (Coder::MaxChannelCodedSize(raw + LEAD_BYTES) <= room) {
         return true;
     }
     if (compressor == nullptr) {
         return false;
     }
-    uint8_t backlogBuffer[WORD_PHASES - 1 + MAX_MESSAGE_SIZE];
+    // The lead bytes that move the words to each offset in turn hold no zero word.
+    uint8_t backlogBuffer[LEAD_BYTES + MAX_MESSAGE_SIZE];
     zkBitMsg backlog;
     backlog.Init(backlogBuffer, sizeof(backlogBuffer));
-    for (int lead = 0; lead < WORD_PHASES - 1; ++lead) {
+    for (int lead = 0; lead < LEAD_BYTES; ++lead) {
         backlog.WriteBits(PHASE_LEAD_BYTE, 8);
     }
-    if (reliableSend.GetTotalSize() > 0) {
-        reliableSend.CopyToBuffer(backlog.GetByteSpace(reliableSend.GetTotalSize()));
+    if (backlogSize > 0) {
+        reliableSend.CopyToBuffer(backlog.GetByteSpace(backlogSize));
+    }
+    // Counted apart, the pieces hold at least the zero words they hold
+    // together, whatever offsets they meet at; the new entry's header counts
+    // as all zero words.
+    const int zeroWords = Coder::MostChannelZeroWords(backlogBuffer + LEAD_BYTES, backlogSize) +
+                          Coder::MostChannelZeroWords(msg.GetReadData(), msg.GetSize()) +
+                          zkMsgQueue::ENTRY_HEADER_WITH_SEQUENCE * 8 / Coder::CHANNEL_WORD_LENGTH + 1;
+    if (Coder::MaxChannelCodedSize(raw, zeroWords) + LEAD_BYTES <= room) {
+        return true;
     }
     backlog.WriteBits(msg.GetSize(), 16);
     backlog.WriteBits(reliableSend.GetLast(), 32);
     backlog.WriteData(msg.GetReadData(), msg.GetSize());
-
     uint8_t coded[MAX_MESSAGE_SIZE];
-    for (int lead = 0; lead < WORD_PHASES; ++lead) {
-        compressor->Init(nullptr, true, zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
-        const int skipped = WORD_PHASES - 1 - lead;
+    for (int lead = 0; lead <= LEAD_BYTES; ++lead) {
+        compressor->Init(nullptr, true, Coder::CHANNEL_WORD_LENGTH);
+        const int skipped = LEAD_BYTES - lead;
         if (compressor->CodeBuffer(backlogBuffer + skipped, backlog.GetSize() - skipped, coded, room) < 0) {
             return false;
         }

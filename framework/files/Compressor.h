@@ -266,6 +266,14 @@ public:
     // lone zero word codes as two words, so data grows by half at most, and
     // the run that ends the coding adds at most a few bytes.
     static constexpr int MaxChannelCodedSize(int length) { return length + length / 2 + 3; }
+    // A closer bound: coding adds at most one word for each zero word, so
+    // `length` bytes holding `zeroWords` zero words code into at most this.
+    static constexpr int MaxChannelCodedSize(int length, int zeroWords) {
+        return length + (zeroWords * CHANNEL_WORD_LENGTH + 7) / 8 + 3;
+    }
+    // The most zero words these bytes hold, whichever of the three bit
+    // offsets their words start at (bytes past the end read as zero).
+    static int MostChannelZeroWords(const uint8_t* data, int length);
 
     int Write(const void* buffer, int length) override;
     // Never reports more than length, although a run may decode past it.

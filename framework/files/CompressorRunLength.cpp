@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "framework/files/Compressor.h"
 
@@ -498,6 +499,67 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
     readBitPos = in;
     writeTotalBytes += ((out.Position() + 7) >> 3) - ((writeBitPos + 7) >> 3);
     writeBitPos = out.Position();
+}
+
+namespace {
+
+// The sum of the sixteen 3-bit fields at bits 3k of `fields`.
+int SumChannelWordFields(uint64_t fields) {
+    constexpr uint64_t SIX_BIT_LOWS = 0x1C71C71C71C7ull;  // bits 0-2 of every 6
+    constexpr uint64_t TWELVE_BIT_LOWS = 0x03F03F03F03Full;  // bits 0-5 of every 12
+    const uint64_t pairs = (fields & SIX_BIT_LOWS) + ((fields >> 3) & SIX_BIT_LOWS);
+    const uint64_t quads = (pairs & TWELVE_BIT_LOWS) + ((pairs >> 6) & TWELVE_BIT_LOWS);
+    return static_cast<int>((quads + (quads >> 12) + (quads >> 24) + (quads >> 36)) & 0xfff);
+}
+
+}  // namespace
+
+// Coded, a non-zero word stays itself and a run of zero words becomes two
+// words, so the coded bits are at most the data's bits and a word for each
+// zero word. Six bytes hold sixteen words at each of the three offsets; the
+// zero words of each offset are counted in 3-bit fields, one per word place,
+// which are summed every seven steps, before any of them could pass 7.
+int zkCompressor_RunLength_ZeroBased::MostChannelZeroWords(const uint8_t* data, int length) {
+    constexpr int WORD = CHANNEL_WORD_LENGTH;
+    constexpr int STEP_BYTES = 6;
+    constexpr uint64_t STARTS = ChannelWordStarts(STEP_BYTES * 8 / WORD);
+    constexpr int STEPS_PER_SUM = 7;
+    constexpr int OFFSETS = WORD;
+    int zeroWords[OFFSETS] = {};
+    uint64_t fields[OFFSETS] = {};
+    auto count = [&fields](uint64_t bits, uint64_t inData) {
+        const uint64_t zeroStarts = ~(bits | bits >> 1 | bits >> 2) & inData;
+        for (int offset = 0; offset < OFFSETS; offset++) {
+            fields[offset] += zeroStarts >> offset & STARTS;
+        }
+    };
+    auto sum = [&fields, &zeroWords] {
+        for (int offset = 0; offset < OFFSETS; offset++) {
+            zeroWords[offset] += SumChannelWordFields(fields[offset]);
+            fields[offset] = 0;
+        }
+    };
+    // Whole loads while eight bytes are left, then the rest (up to eight
+    // steps, each summed) read as zero past the end, where only words
+    // starting before it count.
+    constexpr int SUM_BYTES = STEPS_PER_SUM * STEP_BYTES;
+    int at = 0;
+    for (; at + SUM_BYTES + 2 <= length; at += SUM_BYTES) {
+        for (int step = 0; step < STEPS_PER_SUM; step++) {
+            uint64_t bits;
+            std::memcpy(&bits, data + at + step * STEP_BYTES, sizeof(bits));
+            count(bits, ~0ull);
+        }
+        sum();
+    }
+    for (; at < length; at += STEP_BYTES) {
+        const int left = length - at;
+        uint64_t bits = 0;
+        std::memcpy(&bits, data + at, static_cast<size_t>(std::min(left, 8)));
+        count(bits, left < STEP_BYTES ? (1ull << (left * 8)) - 1 : ~0ull);
+        sum();
+    }
+    return *std::max_element(zeroWords, zeroWords + OFFSETS);
 }
 
 int zkCompressor_RunLength_ZeroBased::CodeBuffer(const void* data, int length, void* coded, int room) {

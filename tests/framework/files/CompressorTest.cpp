@@ -516,6 +516,33 @@ TEST(CompressorRunLength, ChannelBuffersCodeAndDecodeAsTheRules) {
     }
 }
 
+// The bound the channel checks a big backlog against holds at each of the
+// three bit offsets the backlog's words can start at (lead bytes of ones,
+// which hold no zero word, move them there), and is close for bytes with
+// few zero words, where the general bound allows half as much again.
+TEST(CompressorRunLength, TheChannelBoundOfABufferHoldsAtEveryWordOffset) {
+    constexpr int WORD = zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH;
+    zkCompressor_RunLength_ZeroBased coder;
+    for (const auto& [what, data] : ChannelPayloads()) {
+        const int size = static_cast<int>(data.size());
+        const int zeroWords =
+            zkCompressor_RunLength_ZeroBased::MostChannelZeroWords(reinterpret_cast<const uint8_t*>(data.data()), size);
+        const int bound = zkCompressor_RunLength_ZeroBased::MaxChannelCodedSize(size, zeroWords);
+        for (int lead = 0; lead < WORD; lead++) {
+            const std::string shifted = std::string(static_cast<size_t>(lead), '\xff') + data;
+            std::string coded(2 * shifted.size() + 8, '\0');
+            coder.Init(nullptr, true, WORD);
+            const int codedSize = coder.CodeBuffer(shifted.data(), static_cast<int>(shifted.size()), coded.data(),
+                                                   static_cast<int>(coded.size()));
+            EXPECT_LE(codedSize, bound + lead) << what << ", " << lead << " lead bytes";
+        }
+        if (what.rfind("random bytes", 0) == 0 || what.rfind("counting bytes", 0) == 0 ||
+            what.rfind("full bytes", 0) == 0) {
+            EXPECT_LE(bound, size + size / 6 + 8) << what;
+        }
+    }
+}
+
 // Channel words in views of fifteen, the coder's view of short runs, each
 // view holding up to five zero words alone (three are the most one store
 // takes), two zero words together at its end or across into the next view,
