@@ -3,8 +3,9 @@
 // the sun stands in it its corona glows over the view, brightest while he
 // looks straight at the sun, fainter as he looks away, gone once the sun is
 // out of his view. Each picture is compared with the same view drawn without
-// the view's effects, which leaves the corona out and nothing else. Pictures
-// are waited for, so a slow machine only takes longer.
+// the view's effects, which leaves the corona out and nothing else. Looking
+// straight up the shaft, its walls round the pane are lit, not a black frame.
+// Pictures are waited for, so a slow machine only takes longer.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,19 @@ DataSetWindowTest::region_t CoronaSquare(float pitchUp) {
 
 // The middle of the pane's picture looking straight at the sun: the sky, inside the hole's square.
 constexpr DataSetWindowTest::region_t SKY = {CENTRE_X - 32, CENTRE_Y - 32, CENTRE_X + 32, CENTRE_Y + 32};
+
+// Under the middle of the skylight's hole, facing north.
+const char* const UNDER_THE_HOLE = "setviewpos 1536 2176 69 90";
+// Looking up from there at the pitch's limit, 89 degrees, the pane fills about 112 pixels each side of the view's
+// centre (275 units above the eye, 96 from the middle) and the hole's edges stand about 150 pixels out (203 units
+// up): the shaft's walls lie between, the view's last degree of tilt showing it all some 14 pixels low. A band
+// across each wall, short of its corners: west, east and south at the view's top, right of the location's name a
+// developer sees there (the gun hides part of the north one).
+constexpr DataSetWindowTest::region_t SHAFT_WALLS[] = {
+    {CENTRE_X - 144, CENTRE_Y - 96, CENTRE_X - 120, CENTRE_Y + 96},
+    {CENTRE_X + 120, CENTRE_Y - 96, CENTRE_X + 144, CENTRE_Y + 96},
+    {CENTRE_X + 40, CENTRE_Y - 142, CENTRE_X + 96, CENTRE_Y - 126},
+};
 
 // The view over the held gun, whose idle sway may change from one frame to the next.
 constexpr DataSetWindowTest::region_t ABOVE_THE_GUN = {0, 0, WINDOW_WIDTH, 300};
@@ -103,6 +117,28 @@ TEST_F(GameProcessSunCoronaWindow, TheSunsCoronaGlowsThroughTheSkylightAndFadesA
                             ABOVE_THE_GUN.y1),
               0)
         << "looking level, with the sun out of his view, no corona shows\n" << kept();
+}
+
+// The room's lamps hang under the ceiling and hardly reach up the shaft: without a light of its own, its walls
+// framed the pane in black.
+TEST_F(GameProcessSunCoronaWindow, TheSkylightsShaftIsLitRoundItsPane) {
+    xPicture_t up;
+    const EngineRun run = PlayTheWorldMap(10, {}, [&](unsigned long window) {
+        ConsoleCommand(window, UNDER_THE_HOLE);
+        // Without the view's effects: the sun's corona glows by the north wall.
+        ConsoleCommand(window, "set g_skipViewEffects 1");
+        ConsoleCommand(window, HoldPitch(-89.0f));
+        up = StillMapPicture(window);
+    });
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_FALSE(up.Empty()) << processoutput::Tail(run.output);
+    const int skyPixels = (SKY.x1 - SKY.x0) * (SKY.y1 - SKY.y0);
+    EXPECT_GT(SkyPixels(up, SKY), skyPixels * 9 / 10) << "the pane shows the sky\n" << Keep(up, "shaft");
+    for (const region_t& wall : SHAFT_WALLS) {
+        const int pixels = (wall.x1 - wall.x0) * (wall.y1 - wall.y0);
+        EXPECT_GT(LitPixels(up, wall, GAME_LIT_SUM), pixels * 3 / 4)
+            << "the shaft's wall at " << wall.x0 << "," << wall.y0 << " is lit\n" << Keep(up, "shaft");
+    }
 }
 
 }  // namespace
