@@ -2,7 +2,9 @@
 // and looking east, "trigger hall_switch" fades the room's light out and the
 // next one fades it in again. Standing in the hall before the floor lamp,
 // "damage hall_lamp" breaks it: the lit bulb leaves the model and the lamp's
-// bright light becomes the broken one's dull glow. Pictures are waited for,
+// bright light becomes the broken one's dull glow. In the hall's north-west
+// corner, which its pillar shades from the hall's light, the consoles' bodies
+// are lit round their screens. Pictures are waited for,
 // never timed, so a slow machine only takes longer; the mouse is off, so a
 // pointer move cannot turn the view the commands set.
 
@@ -29,7 +31,15 @@ const char* const PLASTER_VIEW = "setviewpos 440 330 69 0";
 // In the hall, 144 units west of the lamp, looking east at it.
 const char* const LAMP_VIEW = "setviewpos 200 344 69 0";
 
+// In the hall's north-west corner, looking west at its consoles against the west wall: the jukebox on the left, the
+// countdown on the right.
+const char* const CONSOLES_VIEW = "setviewpos 96 320 69 180";
+
 using region_t = DataSetWindowTest::region_t;
+// The consoles' bodies under their screens, clear of the HUD and of the held gun.
+constexpr region_t CONSOLE_BODIES[] = {{20, 345, 150, 380}, {260, 345, 370, 420}};
+// A pixel of a body the corner's lamp lights; unlit, they are black.
+constexpr int BODY_LIT_SUM = 30;
 // The ceiling and the tops of the walls the room's light falls on, above everything that moves.
 constexpr region_t PLASTER_ROOM = {0, 0, 640, 150};
 // The lamp and the wall and floor its light falls on.
@@ -125,6 +135,25 @@ TEST_F(GameProcessLightsWindow, DamageBreaksTheHallLampItsBulbGoesOutAndItsLight
     EXPECT_GT(Whiter(whole, BULB, BULB_WHITE), 40) << "the lit bulb shows" << Keep(whole, "lamp-whole");
     EXPECT_LT(Whiter(broken, BULB, BULB_WHITE) * 4, Whiter(whole, BULB, BULB_WHITE)) << Keep(broken, "lamp-broken");
     EXPECT_LT(Brightness(broken, AROUND_LAMP) * 4, Brightness(whole, AROUND_LAMP) * 3) << "the light dims";
+}
+
+TEST_F(GameProcessLightsWindow, TheConsolesInTheHallsShadedCornerAreLit) {
+    LeaveOutScreenEffects();
+    xPicture_t corner;
+    const EngineRun run = RunOnDemoMap(
+        {"+set", "g_monsters", "0"}, GAME_LIT_SUM,
+        [&](unsigned long window) {
+            corner = SettledView(window, CONSOLES_VIEW, CONSOLE_BODIES[1]);
+            ConsoleCommand(window, "quit");
+        },
+        180);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_FALSE(corner.Empty()) << processoutput::Tail(run.output);
+    for (const region_t& body : CONSOLE_BODIES) {
+        const int pixels = (body.x1 - body.x0) * (body.y1 - body.y0);
+        EXPECT_GT(LitPixels(corner, body, BODY_LIT_SUM), pixels / 3)
+            << "the console at " << body.x0 << "," << body.y0 << " stands in the dark\n" << Keep(corner, "consoles");
+    }
 }
 
 }  // namespace
