@@ -70,4 +70,65 @@ TEST_P(GameTourPicturesWindow, TheMapSeenFromAFixedSpotIsLitAndNotBlank) {
 INSTANTIATE_TEST_SUITE_P(GameTourPictures, GameTourPicturesWindow, testing::ValuesIn(SPOTS),
                          [](const testing::TestParamInfo<Spot>& info) { return std::string(info.param.map); });
 
+// Each wall of the arena and the consoles room seen from 100 units in front of it, at eye height, level with a
+// row of lights: most of the band of the picture the wall fills (below the location line, above the held gun)
+// is lit, if dimly between the lights' pools, as a player walking the room sees every wall and not a black one
+// past the reach of the lights.
+struct Walls {
+    const char* map;
+    const char* setviewpos[4];  // west, south, east and north wall, each faced from a spot clear of the props
+};
+
+const Walls WALLS[] = {
+    {"arena", {"100 768 69 180", "768 100 69 270", "1116 768 69 0", "768 1116 69 90"}},
+    {"consoles", {"100 768 69 180", "768 100 69 270", "1596 256 69 0", "768 1490 69 90"}},
+};
+
+constexpr DataSetWindowTest::region_t WALL_BAND = {80, 120, 560, 230};
+// A pixel of a dimly lit wall sums its channels past this; an unlit one draws black.
+constexpr int WALL_LIT_SUM = 20;
+// At least this share of the band lit: the wall's texture has its dark seams, a black wall none lit.
+constexpr int WALL_LIT_SHARE_DIVISOR = 2;
+
+class GameTourWallsWindow : public DataSetWindowTest, public testing::WithParamInterface<Walls> {};
+
+TEST_P(GameTourWallsWindow, EveryWallOfTheRoomIsLit) {
+    const Walls walls = GetParam();
+    const char* const wallNames[] = {"west", "south", "east", "north"};
+    const int bandPixels = (WALL_BAND.x1 - WALL_BAND.x0) * (WALL_BAND.y1 - WALL_BAND.y0);
+    int litPixels[4] = {-1, -1, -1, -1};
+    std::string kept[4];
+    bool shown = false;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set", "in_mouse", "0", "+devmap",
+                   walls.map}),
+        [&](unsigned long window) {
+            shown = WaitForMap(window);
+            if (!shown) {
+                ConsoleCommand(window, "quit");
+                return;
+            }
+            ConsoleCommand(window, "notarget");
+            ConsoleCommand(window, "god");
+            for (int wall = 0; wall < 4; wall++) {
+                ConsoleCommand(window, std::string("setviewpos ") + walls.setviewpos[wall]);
+                const xPicture_t picture = WaitForStillPicture(
+                    window, [](const xPicture_t& p) { return ShowsMap(p); }, WALL_BAND, bandPixels / 50);
+                litPixels[wall] = LitPixels(picture, WALL_BAND, WALL_LIT_SUM);
+                kept[wall] = Keep(picture, std::string(walls.map) + "_" + wallNames[wall] + "_wall");
+            }
+            ConsoleCommand(window, "quit");
+        },
+        240);
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_TRUE(shown) << walls.map << " never showed\n" << run.output.substr(0, 20000);
+    for (int wall = 0; wall < 4; wall++) {
+        EXPECT_GT(litPixels[wall], bandPixels / WALL_LIT_SHARE_DIVISOR)
+            << walls.map << "'s " << wallNames[wall] << " wall is dark: " << kept[wall];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameTourPictures, GameTourWallsWindow, testing::ValuesIn(WALLS),
+                         [](const testing::TestParamInfo<Walls>& info) { return std::string(info.param.map); });
+
 }  // namespace gametourpictures
