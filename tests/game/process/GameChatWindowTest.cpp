@@ -2,7 +2,9 @@
 // opens "Say:", the typed letters go into the line (not to the player's
 // moves), Return sends it and the headless client beside the server prints
 // it; a line left with Esc is dropped, and the next one goes out alone. The
-// match's HUD shows the player's health bar, as the single-player HUD does.
+// match's HUD shows the player's health bar, as the single-player HUD does,
+// and the chat lines (the kills told among them) are written above its
+// status blocks, never over them.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,17 @@ constexpr int HEALTH_ROW = 457;
 const rgb_t HEALTH_RED = {153, 0, 0};
 constexpr int HEALTH_TOLERANCE = 40;
 constexpr int SHOWN_HEALTH = 75;
+
+// The match HUD's status blocks at the bottom left (the spirit, then the health, each a label and its number over
+// a bar) and the band above them where the chat lines go.
+constexpr DataSetWindowTest::region_t STATUS_BLOCKS = {16, 380, 196, 468};
+constexpr DataSetWindowTest::region_t CHAT_BAND = {8, 230, 320, 380};
+// Lines as the game tells the kills of a match, the newest last; each shows for eight seconds of play.
+const char* const KILL_LINES[] = {"Vesk was killed by Tallo", "Tallo was killed by Vesk",
+                                  "Hostplayer was killed by Tallo"};
+// At least this many pixels of the band show the lines: each is a row of small letters.
+constexpr int SHOWN_CHAT_PIXELS = 150;
+constexpr int CHAT_SHOW_FRAMES = 120;
 
 class GameProcessChatWindow : public GameWindowTest {
 protected:
@@ -86,6 +99,50 @@ TEST_F(GameProcessChatWindow, TheChatLineTakesTheTypedTextAndReturnSendsItToTheO
     EXPECT_NE(clientOutput.find(SENT_LINE), std::string::npos) << clientOutput;
     EXPECT_EQ(clientOutput.find(DROPPED_WORD), std::string::npos) << "a line left with Esc is not sent";
     EXPECT_NE(clientOutput.find(NEXT_LINE), std::string::npos) << clientOutput;
+}
+
+TEST_F(GameProcessChatWindow, TheChatLinesShowAboveTheStatusBlocksAndLeaveThemAsTheyWere) {
+    xPicture_t before;
+    xPicture_t withLines;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "com_fixedTic", "1", "+set",
+                   "net_ip", "127.0.0.1", "+set", "net_port", std::to_string(servertest::ANY_PORT), "+set",
+                   "net_allowCheats", "1", "+spawnServer", "arena"}),
+        [&](unsigned long window) {
+            if (!WaitForMap(window)) {
+                ADD_FAILURE() << "the arena never showed";
+                ConsoleCommand(window, "quit");
+                return;
+            }
+            EXPECT_TRUE(ShowsHealthBar(WaitForPicture(window, ShowsHealthBar))) << "the match's HUD shows no health";
+            // Still, facing the lit south wall: nothing but the lines changes the picture.
+            ConsoleCommand(window, "setviewpos 608 160 69 270");
+            before = WaitForStillPicture(window, ShowsHealthBar, STATUS_BLOCKS);
+            // Each command waits for its echo: once the last is echoed, every line is in the chat.
+            for (const char* line : KILL_LINES) {
+                ConsoleCommand(window, std::string("addChatLine \"") + line + "\"");
+            }
+            WaitForNewFrames(window, 2);
+            withLines = WaitForStillPicture(
+                window,
+                [&](const xPicture_t& p) {
+                    return ChangedPixels(before, p, CHAT_BAND.x0, CHAT_BAND.y0, CHAT_BAND.x1, CHAT_BAND.y1) >=
+                           SHOWN_CHAT_PIXELS;
+                },
+                CHAT_BAND, 0, CHAT_SHOW_FRAMES);
+            ConsoleCommand(window, "quit");
+        },
+        600);
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_FALSE(before.Empty()) << run.output.substr(0, 20000);
+    EXPECT_GE(ChangedPixels(before, withLines, CHAT_BAND.x0, CHAT_BAND.y0, CHAT_BAND.x1, CHAT_BAND.y1),
+              SHOWN_CHAT_PIXELS)
+        << "the chat lines never showed; " << Keep(withLines, "chat_lines");
+    EXPECT_EQ(ChangedPixels(before, withLines, STATUS_BLOCKS.x0, STATUS_BLOCKS.y0, STATUS_BLOCKS.x1,
+                            STATUS_BLOCKS.y1),
+              0)
+        << "a chat line covers the status blocks; " << Keep(before, "chat_before") << " "
+        << Keep(withLines, "chat_lines");
 }
 
 }  // namespace
