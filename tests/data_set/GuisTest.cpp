@@ -420,6 +420,76 @@ TEST_F(DataSetSaveMenus, TheInGameSaveAsksBeforeSavingOverAnExistingSaveAndRefus
     EXPECT_EQ(list->RowCount(), 2);
 }
 
+// Every window drawn on one of the menu's screens, but the screen-wide panels that hold them.
+void CollectShownWindows(zkWindow* window, std::vector<zkWindow*>& out) {
+    if (!window->visible) {
+        return;
+    }
+    const zkRectangle& r = window->rect.Value();
+    if (r.w < 640 || r.h < 480) {
+        out.push_back(window);
+    }
+    for (int i = 0; i < window->GetChildCount(); i++) {
+        CollectShownWindows(window->GetChild(i), out);
+    }
+}
+
+// A window's rectangle on the screen: each one is placed within its parent.
+zkRectangle OnScreen(const zkWindow* window) {
+    zkRectangle r = const_cast<zkWindow*>(window)->rect.Value();
+    for (const zkWindow* w = window->GetParent(); w != nullptr; w = w->GetParent()) {
+        r.x += const_cast<zkWindow*>(w)->rect.Value().x;
+        r.y += const_cast<zkWindow*>(w)->rect.Value().y;
+    }
+    return r;
+}
+
+bool Contains(const zkWindow* outer, const zkWindow* inner) {
+    for (const zkWindow* w = inner; w != nullptr; w = w->GetParent()) {
+        if (w == outer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each screen of the menu, with saves to list and one chosen, in and out of a game: no text or control lies
+// over another, so every caption, label and button reads on its own.
+TEST_F(DataSetSaveMenus, NoTwoWindowsOfAMenuScreenLieOverEachOther) {
+    struct screen_t {
+        const char* inGame;
+        const char* settings;
+        const char* savesPanel;
+        const char* saved;
+    };
+    const screen_t screens[] = {{"0", "0", "0", "0"}, {"1", "0", "0", "1"}, {"1", "1", "0", "0"},
+                                {"0", "0", "1", "0"}, {"1", "0", "2", "0"}, {"1", "0", "3", "0"},
+                                {"0", "0", "4", "0"}, {"1", "0", "5", "0"}};
+    for (const screen_t& shown : screens) {
+        zkUserInterfaceLocal* menu = MenuWithSaves(shown.inGame);
+        ASSERT_NE(menu, nullptr);
+        menu->SetStateString("settings", shown.settings);
+        menu->SetStateString("savesPanel", shown.savesPanel);
+        menu->SetStateString("saved", shown.saved);
+        menu->SetStateString(sessionGui::SAVE_SELECTION, "0");
+        menu->StateChanged(menu->GetTime());
+        std::vector<zkWindow*> windows;
+        CollectShownWindows(menu->GetDesktop(), windows);
+        for (size_t i = 0; i < windows.size(); i++) {
+            for (size_t j = i + 1; j < windows.size(); j++) {
+                if (Contains(windows[i], windows[j]) || Contains(windows[j], windows[i])) {
+                    continue;
+                }
+                const zkRectangle a = OnScreen(windows[i]);
+                const zkRectangle b = OnScreen(windows[j]);
+                const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                EXPECT_TRUE(apart) << windows[i]->GetName() << " and " << windows[j]->GetName() << " on the screen "
+                                   << shown.inGame << shown.settings << shown.savesPanel << shown.saved;
+            }
+        }
+    }
+}
+
 // A button shows that the pointer is on it: its text takes a colour of its own.
 TEST_F(DataSetGuis, EveryMenuButtonHasAHoverColourOfItsOwn) {
     int buttons = 0;

@@ -1,7 +1,8 @@
 // The in-game menu as a user meets it on the demo map: Esc opens the menu
 // with its in-game buttons over the paused game, its Save button offers the
 // save's name, the Save under it writes the save and the menu is back on its
-// buttons, and Esc in the menu returns to the game. Its Settings show the choices of play, each changing its
+// buttons, and Esc in the menu returns to the game; the save panel and the note that the game was saved leave the
+// menu's title clear. Its Settings show the choices of play, each changing its
 // cvar at a click, and a name typed into the save's field names the save. Ctrl-C while a message box waits for
 // its answer ends the program with its normal shutdown. Pictures and answers are waited for, never timed.
 
@@ -42,7 +43,12 @@ constexpr int ALWAYS_RUN_MIDDLE_Y = 205;
 constexpr int INVERT_MOUSE_MIDDLE_Y = 285;
 constexpr int SETTINGS_BACK_MIDDLE_Y = 364;
 constexpr int SAVE_NAME_X = 400;
-constexpr int SAVE_NAME_Y = 174;
+constexpr int SAVE_NAME_Y = 204;
+// The band of the menu's title, above every panel's own caption and the note that the game was saved: what a
+// panel draws there lies over the title. Pixels that may differ in it between two pictures of the menu.
+constexpr int TITLE_BAND_TOP = 90;
+constexpr int TITLE_BAND_BOTTOM = 144;
+constexpr int TITLE_BAND_CHANGES = 20;
 // A name typed over the offered one, and the file its save is written to.
 constexpr const char* TYPED_NAME = "mine";
 constexpr const char* TYPED_SAVE_FILE = "mine.save";
@@ -113,8 +119,12 @@ TEST_F(GameProcessMenuWindow, EscapeOpensTheInGameMenuItsSaveWritesAndEscapeGoes
     ASSERT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(ShowsInGameMenu(menu)) << "Esc showed no in-game menu: " << Keep(menu, "menu");
     ASSERT_TRUE(ShowsSavePanel(panel)) << "Save offered no name: " << Keep(panel, "menu-save-panel");
+    EXPECT_LE(ChangedPixels(menu, panel, 0, TITLE_BAND_TOP, WINDOW_WIDTH, TITLE_BAND_BOTTOM), TITLE_BAND_CHANGES)
+        << "the save panel's caption lies over the title: " << Keep(panel, "menu-save-panel");
     EXPECT_NE(saveFile, "") << "the Save button wrote no save\n" << run.output.substr(0, 20000);
     EXPECT_TRUE(ShowsInGameMenu(saved)) << "the menu is back on its buttons: " << Keep(saved, "menu-saved");
+    EXPECT_LE(ChangedPixels(menu, saved, 0, TITLE_BAND_TOP, WINDOW_WIDTH, TITLE_BAND_BOTTOM), TITLE_BAND_CHANGES)
+        << "the note that the game was saved lies over the title: " << Keep(saved, "menu-saved");
     EXPECT_TRUE(ShowsGame(back)) << "Esc after the save did not return to the game: " << Keep(back, "menu-back");
     EXPECT_TRUE(ShowsInGameMenu(menuAgain)) << Keep(menuAgain, "menu-again");
     EXPECT_TRUE(ShowsGame(backAgain)) << "Esc in the menu did not return to the game: "
