@@ -1019,6 +1019,22 @@ TEST_F(DataSetGuis, EveryPickupIconIsADeclaredMaterial) {
     EXPECT_GT(icons, 0) << "no item names an icon: nothing picked up shows on the HUD";
 }
 
+// A click on an autosave in the save lists shows its picture, named after its map: every playable map has one.
+TEST_F(DataSetGuis, EveryMapsAutosavePictureIsADeclaredMaterial) {
+    const std::string maps = TestHost().fileSystem.Contents("def/maps.def");
+    int named = 0;
+    for (size_t at = maps.find("mapDef "); at != std::string::npos; at = maps.find("mapDef ", at + 1)) {
+        const size_t start = at + 7;
+        const std::string map = maps.substr(start, maps.find_first_of(" {\n", start) - start);
+        const std::string picture = "guis/assets/autosave/" + map;
+        const zkMaterial* material = declManager->FindMaterial(picture.c_str(), false);
+        EXPECT_TRUE(material != nullptr && !material->IsImplicit() && material->GetState() != DS_DEFAULTED)
+            << picture;
+        named++;
+    }
+    EXPECT_GT(named, 0) << "the data set names no map";
+}
+
 // The multiplayer HUD's standings: the first two, each name with its score, as the game writes them.
 TEST_F(DataSetGuis, TheMultiplayerHudShowsTheFirstTwoStandingsWithTheirScores) {
     TestHost().common.Clear();
