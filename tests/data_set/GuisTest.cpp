@@ -493,7 +493,8 @@ TEST_F(DataSetSaveMenus, NoTwoWindowsOfAMenuScreenLieOverEachOther) {
 // A button shows that the pointer is on it: its text takes a colour of its own.
 TEST_F(DataSetGuis, EveryMenuButtonHasAHoverColourOfItsOwn) {
     int buttons = 0;
-    for (const char* path : {sessionGui::MAIN_MENU, sessionGui::RESTART, sessionGui::MESSAGE_BOX}) {
+    for (const char* path : {sessionGui::MAIN_MENU, sessionGui::RESTART, sessionGui::MESSAGE_BOX, sessionGui::GAME_OVER,
+                             sessionGui::TAKE_NOTES, "guis/netmenu.gui", "guis/mpmain.gui"}) {
         zkUserInterfaceLocal* gui = Load(path);
         ASSERT_NE(gui, nullptr) << path;
         std::vector<const zkWindow*> open{gui->GetDesktop()};

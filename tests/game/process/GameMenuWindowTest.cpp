@@ -1,10 +1,13 @@
 // The in-game menu as a user meets it on the demo map: Esc opens the menu
 // with its in-game buttons over the paused game, its Save button offers the
 // save's name, the Save under it writes the save and the menu is back on its
-// buttons, and Esc in the menu returns to the game; the save panel and the note that the game was saved leave the
-// menu's title clear. Its Settings show the choices of play, each changing its
-// cvar at a click, and a name typed into the save's field names the save. Ctrl-C while a message box waits for
-// its answer ends the program with its normal shutdown. Pictures and answers are waited for, never timed.
+// buttons, and Esc in the menu returns to the game; the save panel and the
+// note that the game was saved leave the menu's title clear. Its Settings show
+// the choices of play, each changing its cvar at a click, and a name typed
+// into the save's field names the save. On a listen server the multiplayer
+// menu's labels sit in its buttons as the main menu's do. Ctrl-C while a
+// message box waits for its answer ends the program with its normal shutdown.
+// Pictures and answers are waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 
 #include <string>
 
+#include "tests/engine/network/ServerProcessSupport.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
@@ -53,6 +57,38 @@ constexpr int TITLE_BAND_CHANGES = 20;
 constexpr const char* TYPED_NAME = "mine";
 constexpr const char* TYPED_SAVE_FILE = "mine.save";
 
+// The multiplayer menu's Back and Leave buttons (both 96 wide and 32 high, at the one top row), the middle of
+// Leave, and the main menu's Monsters button of the same height and text size.
+constexpr int MULTIPLAYER_BACK_LEFT = 220;
+constexpr int MULTIPLAYER_LEAVE_LEFT = 324;
+constexpr int MULTIPLAYER_BUTTON_TOP = 360;
+constexpr int MULTIPLAYER_BUTTON_WIDTH = 96;
+constexpr int SMALL_BUTTON_HEIGHT = 32;
+constexpr int LEAVE_MIDDLE_X = 372;
+constexpr int LEAVE_MIDDLE_Y = 376;
+constexpr int MONSTERS_LEFT = 70;
+constexpr int MONSTERS_TOP = 370;
+constexpr int MONSTERS_WIDTH = 120;
+// How far (in rows) one button's label may sit higher or lower in it than the other's.
+constexpr float LABEL_ROWS_APART = 1.5f;
+
+// Where within a button its label's rows lie: the middle row of the light label pixels inside its frame, less the
+// button's own middle row; a large number when the button shows no label.
+float LabelOffset(const xPicture_t& picture, int left, int top, int width, int height) {
+    int first = -1, last = -1;
+    for (int y = top + 2; y < top + height - 2; y++) {
+        for (int x = left + 2; x < left + width - 2; x++) {
+            const uint8_t* p = picture.At(x, y);
+            if (p[0] > 180 && p[1] > 150 && p[2] > 150) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 1000.0f : (first + last) / 2.0f - (top + height / 2.0f);
+}
+
 class GameProcessMenuWindow : public GameWindowTest {
 protected:
     // Both buttons' top edges lit across most of their width.
@@ -74,6 +110,10 @@ protected:
             }
         }
         return true;
+    }
+    static bool ShowsMultiplayerMenu(const xPicture_t& picture) {
+        return ShowsButtonTop(picture, MULTIPLAYER_BACK_LEFT, MULTIPLAYER_BUTTON_TOP, MULTIPLAYER_BUTTON_WIDTH) &&
+               ShowsButtonTop(picture, MULTIPLAYER_LEAVE_LEFT, MULTIPLAYER_BUTTON_TOP, MULTIPLAYER_BUTTON_WIDTH);
     }
     static bool ShowsGame(const xPicture_t& picture) { return ShowsMap(picture) && !ShowsInGameMenu(picture); }
     // The settings: their Back where the in-game menu has Main Menu, and no Resume above them.
@@ -167,6 +207,37 @@ TEST_F(GameProcessMenuWindow, TheSettingsChoicesChangeTheirCvarsAtAClickAndAType
     EXPECT_TRUE(ShowsInGameMenu(menuAgain)) << "Back left the settings: " << Keep(menuAgain, "menu-settings-back");
     ASSERT_TRUE(ShowsSavePanel(panel)) << Keep(panel, "menu-save-panel");
     EXPECT_NE(saveFile, "") << "the typed name named no save\n" << run.output.substr(0, 20000);
+}
+
+// On a listen server Esc opens the multiplayer menu, whose buttons hold their labels in their middle as the main
+// menu's buttons of their size do; its Leave goes back to the main menu.
+TEST_F(GameProcessMenuWindow, TheMultiplayerMenusLabelsSitInItsButtonsAsTheMainMenusDoAndLeaveGoesToTheMainMenu) {
+    xPicture_t multiplayer, mainMenu;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "net_ip", "127.0.0.1", "+set", "net_port",
+                   std::to_string(servertest::ANY_PORT), "+spawnServer", "arena"}),
+        [&](unsigned long window) {
+            if (WaitForMap(window)) {
+                screen.TapKey(window, KEYSYM_ESCAPE, CENTRE_X, CENTRE_Y);
+                multiplayer = WaitForStillPicture(window, ShowsMultiplayerMenu);
+                ClickAt(window, LEAVE_MIDDLE_X, LEAVE_MIDDLE_Y);
+                mainMenu = WaitForPicture(window, ShowsMainMenu);
+            }
+            ConsoleCommand(window, "quit");
+        });
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_TRUE(ShowsMultiplayerMenu(multiplayer))
+        << "Esc showed no multiplayer menu: " << Keep(multiplayer, "mp-menu");
+    ASSERT_TRUE(ShowsMainMenu(mainMenu)) << "Leave did not go to the main menu: " << Keep(mainMenu, "mp-left");
+    const float mainOffset = LabelOffset(mainMenu, MONSTERS_LEFT, MONSTERS_TOP, MONSTERS_WIDTH, SMALL_BUTTON_HEIGHT);
+    ASSERT_LT(mainOffset, SMALL_BUTTON_HEIGHT)
+        << "the main menu's button shows no label: " << Keep(mainMenu, "mp-left");
+    for (const int left : {MULTIPLAYER_BACK_LEFT, MULTIPLAYER_LEAVE_LEFT}) {
+        const float offset =
+            LabelOffset(multiplayer, left, MULTIPLAYER_BUTTON_TOP, MULTIPLAYER_BUTTON_WIDTH, SMALL_BUTTON_HEIGHT);
+        EXPECT_NEAR(offset, mainOffset, LABEL_ROWS_APART)
+            << "the button at " << left << ": " << Keep(multiplayer, "mp-menu");
+    }
 }
 
 // A save refused because the player is dead waits in a message box for its OK; Ctrl-C there runs the
