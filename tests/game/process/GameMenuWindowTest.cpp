@@ -69,6 +69,10 @@ constexpr int LEAVE_MIDDLE_Y = 376;
 constexpr int MONSTERS_LEFT = 70;
 constexpr int MONSTERS_TOP = 370;
 constexpr int MONSTERS_WIDTH = 120;
+// The loading screen's top left corner, where a cursor of a GUI that never took a pointer's move rests, and the
+// summed channels above which a pixel there is a cursor's, not the splash's.
+constexpr DataSetWindowTest::region_t LOADING_CORNER = {0, 0, 16, 16};
+constexpr int CURSOR_SUM = 260;
 // How far (in rows) one button's label may sit higher or lower in it than the other's.
 constexpr float LABEL_ROWS_APART = 1.5f;
 
@@ -209,15 +213,19 @@ TEST_F(GameProcessMenuWindow, TheSettingsChoicesChangeTheirCvarsAtAClickAndAType
     EXPECT_NE(saveFile, "") << "the typed name named no save\n" << run.output.substr(0, 20000);
 }
 
-// On a listen server Esc opens the multiplayer menu, whose buttons hold their labels in their middle as the main
-// menu's buttons of their size do; its Leave goes back to the main menu.
+// A listen server's map loads behind the loading screen, which draws no cursor. On the map Esc opens the
+// multiplayer menu, whose buttons hold their labels in their middle as the main menu's buttons of their size do;
+// its Leave goes back to the main menu.
 TEST_F(GameProcessMenuWindow, TheMultiplayerMenusLabelsSitInItsButtonsAsTheMainMenusDoAndLeaveGoesToTheMainMenu) {
-    xPicture_t multiplayer, mainMenu;
+    xPicture_t loading, multiplayer, mainMenu;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "net_ip", "127.0.0.1", "+set", "net_port",
                    std::to_string(servertest::ANY_PORT), "+spawnServer", "arena"}),
         [&](unsigned long window) {
-            if (WaitForMap(window)) {
+            loading = WaitForPicture(window, ShowsLoadingFrame);
+            if (ShowsLoadingFrame(loading) && ShowsMap(WaitForPicture(window, [](const xPicture_t& p) {
+                    return ShowsMap(p);
+                }))) {
                 screen.TapKey(window, KEYSYM_ESCAPE, CENTRE_X, CENTRE_Y);
                 multiplayer = WaitForStillPicture(window, ShowsMultiplayerMenu);
                 ClickAt(window, LEAVE_MIDDLE_X, LEAVE_MIDDLE_Y);
@@ -226,6 +234,9 @@ TEST_F(GameProcessMenuWindow, TheMultiplayerMenusLabelsSitInItsButtonsAsTheMainM
             ConsoleCommand(window, "quit");
         });
     ASSERT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_TRUE(ShowsLoadingFrame(loading)) << "no loading screen: " << Keep(loading, "mp-loading");
+    EXPECT_EQ(LitPixels(loading, LOADING_CORNER, CURSOR_SUM), 0)
+        << "the loading screen draws a cursor: " << Keep(loading, "mp-loading");
     ASSERT_TRUE(ShowsMultiplayerMenu(multiplayer))
         << "Esc showed no multiplayer menu: " << Keep(multiplayer, "mp-menu");
     ASSERT_TRUE(ShowsMainMenu(mainMenu)) << "Leave did not go to the main menu: " << Keep(mainMenu, "mp-left");
