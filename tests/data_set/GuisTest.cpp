@@ -462,9 +462,9 @@ TEST_F(DataSetSaveMenus, NoTwoWindowsOfAMenuScreenLieOverEachOther) {
         const char* savesPanel;
         const char* saved;
     };
-    const screen_t screens[] = {{"0", "0", "0", "0"}, {"1", "0", "0", "1"}, {"1", "1", "0", "0"},
-                                {"0", "0", "1", "0"}, {"1", "0", "2", "0"}, {"1", "0", "3", "0"},
-                                {"0", "0", "4", "0"}, {"1", "0", "5", "0"}};
+    const screen_t screens[] = {{"0", "0", "0", "0"}, {"0", "1", "0", "0"}, {"1", "0", "0", "1"},
+                                {"1", "1", "0", "0"}, {"0", "0", "1", "0"}, {"1", "0", "2", "0"},
+                                {"1", "0", "3", "0"}, {"0", "0", "4", "0"}, {"1", "0", "5", "0"}};
     for (const screen_t& shown : screens) {
         zkUserInterfaceLocal* menu = MenuWithSaves(shown.inGame);
         ASSERT_NE(menu, nullptr);

@@ -2,12 +2,12 @@
 // with its in-game buttons over the paused game, its Save button offers the
 // save's name, the Save under it writes the save and the menu is back on its
 // buttons, and Esc in the menu returns to the game; the save panel and the
-// note that the game was saved leave the menu's title clear. Its Settings show
-// the choices of play, each changing its cvar at a click, and a name typed
-// into the save's field names the save. On a listen server the multiplayer
-// menu's labels sit in its buttons as the main menu's do. Ctrl-C while a
-// message box waits for its answer ends the program with its normal shutdown.
-// Pictures and answers are waited for, never timed.
+// note that the game was saved leave the menu's title clear. Its Settings (and
+// the main menu's, before a game) show the choices of play, each changing its
+// cvar at a click, and a name typed into the save's field names the save. On
+// a listen server the multiplayer menu's labels sit in its buttons as the main
+// menu's do. Ctrl-C while a message box waits for its answer ends the program
+// with its normal shutdown. Pictures and answers are waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,8 @@ constexpr int INVERT_MOUSE_MIDDLE_Y = 285;
 constexpr int SETTINGS_BACK_MIDDLE_Y = 364;
 constexpr int SAVE_NAME_X = 400;
 constexpr int SAVE_NAME_Y = 204;
+// The middle of the main menu's Settings, under the row of maps.
+constexpr int MENU_SETTINGS_MIDDLE_Y = 440;
 // The band of the menu's title, above every panel's own caption and the note that the game was saved: what a
 // panel draws there lies over the title. Pixels that may differ in it between two pictures of the menu.
 constexpr int TITLE_BAND_TOP = 90;
@@ -211,6 +213,31 @@ TEST_F(GameProcessMenuWindow, TheSettingsChoicesChangeTheirCvarsAtAClickAndAType
     EXPECT_TRUE(ShowsInGameMenu(menuAgain)) << "Back left the settings: " << Keep(menuAgain, "menu-settings-back");
     ASSERT_TRUE(ShowsSavePanel(panel)) << Keep(panel, "menu-save-panel");
     EXPECT_NE(saveFile, "") << "the typed name named no save\n" << run.output.substr(0, 20000);
+}
+
+// Before a game the main menu's Settings show the same choices of play, a click changes one, and Esc goes back to
+// the menu's buttons without leaving the program.
+TEST_F(GameProcessMenuWindow, TheMainMenusSettingsChangeTheirCvarBeforeAGameAndEscapeGoesBackToTheButtons) {
+    xPicture_t menu, settings, back;
+    const EngineRun run = RunWithUser(Arguments({"+set", "com_wipeSeconds", "0"}), [&](unsigned long window) {
+        menu = WaitForPicture(window, ShowsMainMenu);
+        if (ShowsMainMenu(menu)) {
+            ClickAt(window, CENTRE_X, MENU_SETTINGS_MIDDLE_Y);
+            settings = WaitForPicture(window, ShowsSettings);
+        }
+        if (ShowsSettings(settings)) {
+            ClickAt(window, CHOICE_MIDDLE_X, INVERT_MOUSE_MIDDLE_Y);
+            screen.TapKey(window, KEYSYM_ESCAPE, CENTRE_X, CENTRE_Y);
+            back = WaitForPicture(window, ShowsMainMenu);
+            ConsoleCommand(window, "m_pitch");
+        }
+        ConsoleCommand(window, "quit");
+    });
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_TRUE(ShowsMainMenu(menu)) << Keep(menu, "menu-main");
+    ASSERT_TRUE(ShowsSettings(settings)) << "Settings showed no settings: " << Keep(settings, "menu-main-settings");
+    EXPECT_NE(run.output.find("\"m_pitch\" is:\"-0.022\""), std::string::npos) << "the mouse was not inverted";
+    EXPECT_TRUE(ShowsMainMenu(back)) << "Esc did not go back to the buttons: " << Keep(back, "menu-main-back");
 }
 
 // A listen server's map loads behind the loading screen, which draws no cursor. On the map Esc opens the
