@@ -4,10 +4,11 @@
 // buttons, and Esc in the menu returns to the game; the save panel and the
 // note that the game was saved leave the menu's title clear. Its Settings (and
 // the main menu's, before a game) show the choices of play, each changing its
-// cvar at a click, and a name typed into the save's field names the save. On
-// a listen server the multiplayer menu's labels sit in its buttons as the main
-// menu's do. Ctrl-C while a message box waits for its answer ends the program
-// with its normal shutdown. Pictures and answers are waited for, never timed.
+// cvar at a click, and a name typed into the save's field names the save;
+// without saves Load Game says so in light text. On a listen server the
+// multiplayer menu's labels sit in its buttons as the main menu's do. Ctrl-C
+// while a message box waits for its answer ends the program with its normal
+// shutdown. Pictures and answers are waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,11 @@ constexpr int SAVE_NAME_X = 400;
 constexpr int SAVE_NAME_Y = 204;
 // The middle of the main menu's Settings, under the row of maps.
 constexpr int MENU_SETTINGS_MIDDLE_Y = 440;
+// The line of the load panel that says there are no saves, and the summed channels and count of its light text's
+// pixels (the panel's caption in the same colour shows hundreds above the sum).
+constexpr DataSetWindowTest::region_t NO_SAVES_LINE = {60, 260, 580, 290};
+constexpr int LIGHT_TEXT_SUM = 500;
+constexpr int LIGHT_TEXT_PIXELS = 40;
 // The band of the menu's title, above every panel's own caption and the note that the game was saved: what a
 // panel draws there lies over the title. Pixels that may differ in it between two pictures of the menu.
 constexpr int TITLE_BAND_TOP = 90;
@@ -238,6 +244,20 @@ TEST_F(GameProcessMenuWindow, TheMainMenusSettingsChangeTheirCvarBeforeAGameAndE
     ASSERT_TRUE(ShowsSettings(settings)) << "Settings showed no settings: " << Keep(settings, "menu-main-settings");
     EXPECT_NE(run.output.find("\"m_pitch\" is:\"-0.022\""), std::string::npos) << "the mouse was not inverted";
     EXPECT_TRUE(ShowsMainMenu(back)) << "Esc did not go back to the buttons: " << Keep(back, "menu-main-back");
+}
+
+// Without saves the main menu's Load Game says so in the menus' light text, over its empty list.
+TEST_F(GameProcessMenuWindow, WithoutSavesLoadGameSaysSoInLightTextOverItsList) {
+    xPicture_t menu, panel;
+    const EngineRun run = RunWithUser(Arguments({"+set", "com_wipeSeconds", "0"}), [&](unsigned long window) {
+        if (OpenLoadPanel(window, menu, panel)) {
+            ConsoleCommand(window, "quit");
+        }
+    });
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_TRUE(ShowsLoadPanel(panel)) << "Load Game showed no list: " << Keep(panel, "menu-no-saves");
+    EXPECT_GE(LitPixels(panel, NO_SAVES_LINE, LIGHT_TEXT_SUM), LIGHT_TEXT_PIXELS)
+        << "the line that there are no saves is dim: " << Keep(panel, "menu-no-saves");
 }
 
 // A listen server's map loads behind the loading screen, which draws no cursor. On the map Esc opens the
