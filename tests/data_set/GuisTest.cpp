@@ -490,7 +490,7 @@ TEST_F(DataSetSaveMenus, NoTwoWindowsOfAMenuScreenLieOverEachOther) {
     }
 }
 
-// A button shows that the pointer is on it: its text takes a colour of its own.
+// A button or a choice shows that the pointer is on it: its text takes a colour of its own.
 TEST_F(DataSetGuis, EveryMenuButtonHasAHoverColourOfItsOwn) {
     int buttons = 0;
     for (const char* path : {sessionGui::MAIN_MENU, sessionGui::RESTART, sessionGui::MESSAGE_BOX, sessionGui::GAME_OVER,
@@ -505,7 +505,9 @@ TEST_F(DataSetGuis, EveryMenuButtonHasAHoverColourOfItsOwn) {
                 open.push_back(window->GetChild(i));
             }
             const zkMaterial* background = window->backgroundMaterial;
-            if (background == nullptr || std::string(background->GetName()) != "guis/assets/mainmenu/button") {
+            const bool button =
+                background != nullptr && std::string(background->GetName()) == "guis/assets/mainmenu/button";
+            if (!button && dynamic_cast<const zkChoiceWindow*>(window) == nullptr) {
                 continue;
             }
             buttons++;
