@@ -19,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+#include "baselib/containers/TextHash.h"
+
 class zkVarDef;
 
 class zkConstantIndex {
@@ -109,9 +111,9 @@ private:
 
     // FNV-1a: keys differ in the last bytes of a float as often as anywhere.
     static uint32_t KeyHash(const char* key, int length) {
-        uint32_t hash = 2166136261u;
+        uint32_t hash = zkTextHash::FNV_OFFSET_BASIS;
         for (int i = 0; i < length; i++) {
-            hash = (hash ^ static_cast<unsigned char>(key[i])) * 16777619u;
+            hash = (hash ^ static_cast<unsigned char>(key[i])) * zkTextHash::FNV_PRIME;
         }
         return hash;
     }

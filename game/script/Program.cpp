@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "baselib/containers/TextHash.h"
 #include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 #include "game/GameCVars.h"
@@ -24,9 +25,9 @@ constexpr const char* SYS_NAME = "sys";
 // The name's hash (FNV-1a): generated names that differ in a digit or two
 // land in different buckets, which a sum of weighted codes did not do.
 int NameHash(const char* name) {
-    uint32_t hash = 2166136261u;
+    uint32_t hash = zkTextHash::FNV_OFFSET_BASIS;
     for (int i = 0; name[i] != '\0'; i++) {
-        hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
+        hash = (hash ^ static_cast<unsigned char>(name[i])) * zkTextHash::FNV_PRIME;
     }
     return static_cast<int>(hash & 0x7fffffffu);
 }

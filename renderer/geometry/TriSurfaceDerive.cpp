@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "baselib/containers/TextHash.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "framework/Common.h"
 #include "renderer/FrameMemory.h"
@@ -70,13 +71,7 @@ uint32_t FloatKey(float value) {
 // Whole-number coordinates have all-zero low mantissa bits, so the bits are
 // mixed down before the bucket mask keeps only the low ones.
 uint32_t PositionKey(const zkVec3& p) {
-    uint32_t h = FloatKey(p.x) * 73856093u ^ FloatKey(p.y) * 19349663u ^ FloatKey(p.z) * 83492791u;
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 16;
-    return h;
+    return zkTextHash::Avalanche(FloatKey(p.x) * 73856093u ^ FloatKey(p.y) * 19349663u ^ FloatKey(p.z) * 83492791u);
 }
 
 int BucketCountFor(int count) {
