@@ -16,6 +16,10 @@ constexpr int USERCMD_MSEC = 16;
 constexpr float USERCMD_HZ = 1000.0f / USERCMD_MSEC;
 // The round rate that replay timings and scripts count tics in.
 constexpr int NOMINAL_TICS_PER_SECOND = 60;
+// A movement byte of a command at full deflection.
+constexpr int USERCMD_MOVE_MAX = 127;
+// A command's view angles count this many steps a full turn.
+constexpr float USERCMD_ANGLE_STEPS = 65536.0f;
 
 // Button bits of `userCommand_t::buttons`.
 enum zkUsercmdButton : uint8_t {
@@ -40,7 +44,7 @@ struct userCommand_t {
     int8_t forwardmove;      // 1: positive forward
     int8_t rightmove;        // 1: positive right
     int8_t upmove;           // 1: positive up, negative crouch
-    int16_t viewAngles[3];   // 6: pitch, yaw, roll in 65536 / 360 degree steps
+    int16_t viewAngles[3];   // 6: pitch, yaw, roll in USERCMD_ANGLE_STEPS a turn
     int16_t mouseX;          // 2: low 16 bits of the raw horizontal motion total
     int16_t mouseY;          // 2: the same vertically
     uint8_t impulse;         // 1: last impulse 0..61

@@ -45,10 +45,10 @@ enum zkActionCode : int {
 };
 
 constexpr int BUTTON_ACTION_COUNT = 8;
-constexpr int MOVE_MAX = 127;
+constexpr int MOVE_MAX = USERCMD_MOVE_MAX;
 constexpr int AXIS_MIN = -128;
 constexpr float TIC_SECONDS = 0.001f * USERCMD_MSEC;
-constexpr float ANGLE_TO_SHORT = 65536.0f;
+constexpr float ANGLE_TO_SHORT = USERCMD_ANGLE_STEPS;
 constexpr float MAX_PITCH_CHANGE = 90.0f;
 constexpr int RIDICULOUS_MOUSE_DELTA = 1000;
 constexpr int MAX_SMOOTH_SAMPLES = 8;

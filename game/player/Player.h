@@ -76,8 +76,8 @@ public:
     // The impulse that levels the view, and how long the levelling takes.
     static constexpr int IMPULSE_CENTER_VIEW = 18;
     static constexpr int CENTER_VIEW_MS = 200;
-    // User commands carry angles in 65536 steps a turn.
-    static constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
+    // User commands carry angles in USERCMD_ANGLE_STEPS a turn.
+    static constexpr float COMMAND_ANGLE_TO_DEGREES = zkMath::FULL_TURN_DEGREES / USERCMD_ANGLE_STEPS;
     // The field of view is held between these.
     static constexpr float MIN_FOV = 1.0f;
     static constexpr float MAX_FOV = 179.0f;

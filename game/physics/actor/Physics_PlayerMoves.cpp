@@ -47,7 +47,7 @@ constexpr float PUSH_MASS_DIVISOR = 1150.0f;
 constexpr float STEP_DOWN_MIN_FRACTION = 0.0001f;
 constexpr float REST_SPEED = 1.0f;
 constexpr float REST_GRAVITY_SPEED = 0.00001f;
-constexpr float COMMAND_MAX = 127.0f;
+constexpr float COMMAND_MAX = USERCMD_MOVE_MAX;
 constexpr int PUSH_FLAGS =
     PUSHFLAG_MOVEABLES_ONLY | PUSHFLAG_SKIP_GROUND_ENTITIES | PUSHFLAG_CLIP_PUSHER | PUSHFLAG_APPLY_IMPULSE;
 }  // namespace

@@ -11,8 +11,8 @@ ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)
 ZK_END_CLASS
 
 namespace {
-constexpr int8_t FULL_MOVE = 127;
-constexpr int8_t CROUCH_MOVE = -127;
+constexpr int8_t FULL_MOVE = USERCMD_MOVE_MAX;
+constexpr int8_t CROUCH_MOVE = -USERCMD_MOVE_MAX;
 
 float NormalizedAngle(float angle) { return angle > 180.0f ? angle - 360.0f : angle; }
 

@@ -64,7 +64,7 @@ public:
     static constexpr float THRUST_FULL_DISTANCE = 512.0f;
     static constexpr float THRUST_NEAR_FACTOR = 0.7f;
     static constexpr float TURN_EPSILON = 0.001f;
-    static constexpr float MOVE_LIMIT = 127.0f;
+    static constexpr float MOVE_LIMIT = USERCMD_MOVE_MAX;
 
     wqAIVehicleInterface();
 

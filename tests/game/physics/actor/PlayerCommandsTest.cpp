@@ -28,7 +28,7 @@ protected:
 
     // The command with the view turned to the yaw (whole degrees).
     static userCommand_t Facing(userCommand_t cmd, int yaw) {
-        cmd.viewAngles[1] = static_cast<int16_t>(yaw * 65536 / 360);
+        cmd.viewAngles[1] = static_cast<int16_t>(static_cast<float>(yaw) * USERCMD_ANGLE_STEPS / zkMath::FULL_TURN_DEGREES);
         return cmd;
     }
 

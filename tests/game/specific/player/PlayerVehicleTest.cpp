@@ -102,7 +102,7 @@ TEST_F(PlayerVehicle, BoardingTurnsTheViewToTheVehicleWhichKeepsItsHeading) {
 
     // Turning the view turns the vehicle, and the view stays along it.
     userCommand_t turned = Move(0, 0, 0);
-    turned.viewAngles[1] = static_cast<int16_t>(20.0f * 65536.0f / 360.0f);
+    turned.viewAngles[1] = static_cast<int16_t>(20.0f * USERCMD_ANGLE_STEPS / zkMath::FULL_TURN_DEGREES);
     FrameWith(turned);
     player->GetEyeTransform(eye, view);
     EXPECT_GT(craft->GetAxis().ToAngles().yaw, 100.0f) << "the vehicle turned with the view";
@@ -131,8 +131,8 @@ TEST_F(PlayerVehicle, ATurnInTheCommandTurnsTheVehicleByThatMuchOnce) {
     for (const auto& f : frames) {
         SCOPED_TRACE(::testing::Message() << "command yaw " << f.commandYaw << " pitch " << f.commandPitch);
         userCommand_t cmd = Move(0, 0, 0, BUTTON_MLOOK);
-        cmd.viewAngles[0] = static_cast<int16_t>(f.commandPitch * 65536.0f / 360.0f);
-        cmd.viewAngles[1] = static_cast<int16_t>(f.commandYaw * 65536.0f / 360.0f);
+        cmd.viewAngles[0] = static_cast<int16_t>(f.commandPitch * USERCMD_ANGLE_STEPS / zkMath::FULL_TURN_DEGREES);
+        cmd.viewAngles[1] = static_cast<int16_t>(f.commandYaw * USERCMD_ANGLE_STEPS / zkMath::FULL_TURN_DEGREES);
         FrameWith(cmd);
         const zkAngles facing = craft->GetAxis().ToAngles();
         EXPECT_NEAR(facing.yaw, f.heading, 0.05f);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float ANGLE_UNITS_PER_DEGREE = 65536.0f / 360.0f;
+constexpr float ANGLE_UNITS_PER_DEGREE = USERCMD_ANGLE_STEPS / zkMath::FULL_TURN_DEGREES;
 
 int16_t CommandAngle(float degrees) { return static_cast<int16_t>(std::lround(degrees * ANGLE_UNITS_PER_DEGREE)); }
 
