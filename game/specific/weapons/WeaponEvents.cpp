@@ -68,9 +68,6 @@ const zkEventDef EV_wqWeapon_GetSpread("getSpread", nullptr, 'f');
 const zkEventDef EV_wqWeapon_GetAltSpread("getAltSpread", nullptr, 'f');
 const zkEventDef EV_wqWeapon_AsideInternal("<weaponAside>");
 
-constexpr float MIN_VIEW_FOV = 1.0f;
-constexpr float MAX_VIEW_FOV = 179.0f;
-
 float ControllerFloat(const wqWeaponFireController* controller, int (wqWeaponFireController::*get)() const) {
     return controller != nullptr ? static_cast<float>((controller->*get)()) : 0.0f;
 }
@@ -313,7 +310,7 @@ void wqWeapon::Event_UseAltAmmo(int) {
 void wqWeapon::Event_SetViewAnglesSensitivity(float value) {
     if (wqPlayer* player = GetOwner(); player != nullptr) {
         // The view is drawn with 1 to 179 degrees whatever g_fov holds; a zero g_fov must not make it infinite.
-        player->SetViewSensitivity(value / std::clamp(g_fov.GetFloat(), MIN_VIEW_FOV, MAX_VIEW_FOV));
+        player->SetViewSensitivity(value / std::clamp(g_fov.GetFloat(), zkPlayer::MIN_FOV, zkPlayer::MAX_FOV));
     }
 }
 
