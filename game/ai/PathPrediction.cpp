@@ -21,7 +21,7 @@ constexpr float FLOOR_DIST_EPSILON = 0.1f;
 constexpr int PREDICTION_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
 
 struct moveParms_t {
-    zkVec3 gravity{0.0f, 0.0f, -1066.0f};
+    zkVec3 gravity{0.0f, 0.0f, -STANDARD_GRAVITY};
     zkVec3 gravityDir{0.0f, 0.0f, -1.0f};
     zkVec3 up{0.0f, 0.0f, 1.0f};
     float maxStepHeight = 14.0f;

@@ -79,7 +79,7 @@ TEST_F(GameDebugInfo, TheCollisionWorldIsDrawnForItsCvarOrTheFirstPathDebugLevel
 }
 
 TEST_F(GameDebugInfo, TheCollisionSystemsDebugOutputLooksFromTheEyeLast) {
-    player->GetPhysics()->SetGravity(zkVec3(0.0f, 0.0f, -1066.0f));
+    player->GetPhysics()->SetGravity(zkVec3(0.0f, 0.0f, -STANDARD_GRAVITY));
     player->SetEyeHeight(64.0f);
     // The view's eye settled at that height: it glides to a new one over frames.
     static_cast<wqPlayer*>(player)->cameraInterpolator.Reset(player->GetPhysics()->GetOrigin(), zkVec3(0, 0, 1), 64.0f);

@@ -48,7 +48,6 @@ public:
     // The script states the code puts a monster in: back to its idle, and held where it is.
     static constexpr const char* IDLE_STATE = "state_Idle";
     static constexpr const char* EMPTY_STATE = "state_Nothing";
-    static constexpr float WALLWALK_GRAVITY = 1066.0f;
     static constexpr float WALLWALK_TRACE = 50.0f;
     static constexpr int TURN_DIR_INTERVAL_MS = 250;
     // A piloting monster turns its vehicle at this rate.

@@ -147,7 +147,7 @@ void wqMonsterAI::HideBossBar() {
 }
 
 void wqMonsterAI::Event_FallNow() {
-    physicsObj.SetGravity(zkVec3(0.0f, 0.0f, -WALLWALK_GRAVITY));
+    physicsObj.SetGravity(zkVec3(0.0f, 0.0f, -STANDARD_GRAVITY));
     physicsObj.SetLinearVelocity(zkVec3(0.0f, 0.0f, -FALL_NOW_SPEED));
 }
 

@@ -212,10 +212,10 @@ void wqMonsterAI::CheckWallWalk() {
     gameLocal.clip.Translation(trace, origin, origin + physicsObj.GetGravityNormal() * WALLWALK_TRACE, nullptr,
                                mat3Identity, physicsObj.GetClipMask(), this);
     if (trace.fraction < 1.0f && gameLocal.GetMatterTypeForTrace(trace, "wallwalk") == MATTER_WALLWALK) {
-        physicsObj.SetGravity(-trace.c.normal * WALLWALK_GRAVITY);
+        physicsObj.SetGravity(-trace.c.normal * STANDARD_GRAVITY);
         AI_WALLWALK.Set(true);
     } else if (AI_WALLWALK.Get()) {
-        physicsObj.SetGravity(zkVec3(0.0f, 0.0f, -WALLWALK_GRAVITY));
+        physicsObj.SetGravity(zkVec3(0.0f, 0.0f, -STANDARD_GRAVITY));
         AI_WALLWALK.Set(false);
     }
 }
@@ -242,7 +242,7 @@ void wqMonsterAI::InitialWallwalk() {
     physicsObj.SetAxis(rotation);
     viewAxis = rotation;
     renderEntity.axis = rotation;
-    physicsObj.SetGravity(-trace.c.normal * WALLWALK_GRAVITY);
+    physicsObj.SetGravity(-trace.c.normal * STANDARD_GRAVITY);
     physicsObj.SetClipModelAxis();
     const zkMat3 gravityAxis = GravityAxis();
     const zkVec3 forward = rotation[0];

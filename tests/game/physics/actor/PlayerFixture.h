@@ -17,6 +17,7 @@
 
 #include "framework/input/UsercmdGen.h"
 #include "game/GameCVars.h"
+#include "game/GameLocal.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "tests/game/physics/MoverFixture.h"
 
@@ -125,7 +126,7 @@ inline userCommand_t Command(int forward, int right = 0, int up = 0) {
 
 class PlayerCourse : public CollisionWorldTest {
 protected:
-    static constexpr float GRAVITY = 1066.0f;
+    static constexpr float GRAVITY = STANDARD_GRAVITY;
     static constexpr float WALK_SPEED = 140.0f;
     static constexpr float CROUCH_SPEED = 80.0f;
     static constexpr float STEP_HEIGHT = 18.0f;

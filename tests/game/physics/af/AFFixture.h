@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/GameCVars.h"
+#include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_BallAndSocket.h"
@@ -103,7 +104,7 @@ protected:
     void Step(int steps = 1, zkPhysics_AF* figure = nullptr);
 
     zkPhysics_AF& Figure() { return owner->af; }
-    static constexpr float GRAVITY = 1066.0f;  // the g_gravity default
+    static constexpr float GRAVITY = STANDARD_GRAVITY;
     float Gravity() const { return GRAVITY; }
 
     AFOwner* owner = nullptr;
