@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/input/UsercmdGen.h"
 #include "game/anim/Animator.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -37,7 +38,7 @@ ZK_END_CLASS
 namespace animtest {
 namespace {
 
-constexpr int TIC_MS = 16;
+constexpr int TIC_MS = USERCMD_MSEC;
 
 class AnimatorFrameCommandTest : public AnimTest {
 protected:

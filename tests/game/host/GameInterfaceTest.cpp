@@ -64,7 +64,7 @@ TEST_F(GameInterface, ThePlayersViewHasTheFieldsOfViewOfTheScreensShape) {
         {1280, 1024, 90.0f, 77.3196f},     // narrower: the base field stays horizontal
     };
     // The player builds its view, with the screen's fields of view, as it thinks each frame.
-    constexpr int FRAME_MS = 16;
+    constexpr int FRAME_MS = USERCMD_MSEC;
     const userCommand_t cmds[MAX_ASYNC_CLIENTS] = {};
     int frameTime = 0;
     for (const Case& c : cases) {

@@ -132,7 +132,7 @@ protected:
     static constexpr float STEP_HEIGHT = 18.0f;
     static constexpr float JUMP_HEIGHT = 48.0f;
     static constexpr int CLIP_MASK = 0x1 | 0x8 | 0x100;
-    static constexpr int TIC = 16;
+    static constexpr int TIC = USERCMD_MSEC;
 
     void SetUp() override {
         // The decl manager reads the materials when the collision service starts.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/input/UsercmdGen.h"
 #include "game/specific/minigames/ArcadeMaze.h"
 
 namespace arcadetest {
@@ -31,7 +32,7 @@ struct playedSound_t {
 
 class ScriptedCabinet : public wqArcadeHost {
 public:
-    static constexpr int FRAME_MS = 16;
+    static constexpr int FRAME_MS = USERCMD_MSEC;
 
     int Now() const override { return now; }
     void PlayGameSound(const char* key, int channel, bool broadcast) override {

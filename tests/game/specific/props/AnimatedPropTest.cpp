@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/input/UsercmdGen.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
@@ -231,7 +232,7 @@ TEST_F(GameAnimatedProps, TheRagdollsSlowMotionRampIsPlacedAroundTheMomentItStar
         {"the defaults", nullptr, nullptr, -1600, 800},
         {"the keys", "0.25", "3", 250, 3000},
     };
-    constexpr int STEP_MS = 16;
+    constexpr int STEP_MS = USERCMD_MSEC;
     constexpr float FULL_STEP = STEP_MS / 1000.0f;
     // Outside the ramp a step runs at the figure's own speed when the time-scale cvar is left at 1.
     const ScopedCVarValue timeScale(af_timeScale, 1);

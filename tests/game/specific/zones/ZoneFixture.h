@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/input/UsercmdGen.h"
 #include "game/GameLocal.h"
 #include "game/props/Moveable.h"
 #include "game/gamesys/Event.h"
@@ -70,7 +71,7 @@ using KeyList = std::vector<std::pair<std::string, std::string>>;
 
 class ZoneWorld : public triggertest::GameTriggerWorld {
 protected:
-    static constexpr int FRAME_MS = 16;
+    static constexpr int FRAME_MS = USERCMD_MSEC;
 
     void SetUp() override {
         triggertest::GameTriggerWorld::SetUp();
