@@ -8,5 +8,6 @@ constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float MS_TO_SECONDS = 0.001f;
 constexpr int MSEC_PER_SECOND = 1000;
 constexpr int SECONDS_PER_MINUTE = 60;
+constexpr int MSEC_PER_MINUTE = MSEC_PER_SECOND * SECONDS_PER_MINUTE;
 
 #endif

@@ -245,7 +245,7 @@ void zkMultiplayerGame::RunGameOn() {
         }
     }
     const int timeLimit = TimeLimit();
-    if (timeLimit != 0 && gameLocal.time >= timeLimit * 60000 + matchStartTime) {
+    if (timeLimit != 0 && gameLocal.time >= timeLimit * MSEC_PER_MINUTE + matchStartTime) {
         const int winner = FindLeader();
         if (winner < 0) {
             NewState(SUDDENDEATH);

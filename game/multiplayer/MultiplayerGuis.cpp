@@ -28,7 +28,6 @@ constexpr int CHAT_HISTORY_LINES = 50;
 constexpr int CHAT_LINE_LIFE_MS = 8000;
 constexpr int HUD_STANDINGS = 8;
 constexpr int SCORE_CLAMP = 100;
-constexpr int MS_PER_MINUTE = 60000;
 constexpr int TENS = 10;
 constexpr int MAX_CLIENT_NUMBER = MP_MAX_CLIENTS;
 
@@ -296,7 +295,7 @@ void zkMultiplayerGuis::UpdateHudLimits(const zkPlayer* viewed, zkUserInterface*
     zkStr timer;
     if (!starting) {
         const int64_t start = Rules().matchStartTime;
-        const int64_t ms = timeLimit != 0 ? static_cast<int64_t>(timeLimit) * MS_PER_MINUTE + start - gameLocal.time
+        const int64_t ms = timeLimit != 0 ? static_cast<int64_t>(timeLimit) * MSEC_PER_MINUTE + start - gameLocal.time
                                           : gameLocal.time - start;
         const int seconds = std::max(0, ClampToInt(ms)) / MSEC_PER_SECOND;
         timer = FormatTemp("%i:%i%i", seconds / SECONDS_PER_MINUTE, (seconds % SECONDS_PER_MINUTE) / TENS,
