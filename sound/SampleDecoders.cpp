@@ -7,6 +7,8 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 
+#include "renderer/cinematic/RoQFormat.h"
+
 namespace {
 
 constexpr int ADPCM_HEADER_BYTES_PER_CHANNEL = 7;
@@ -17,10 +19,7 @@ constexpr int64_t ADPCM_MAX_DELTA = INT_MAX / 768;
 constexpr int ADPCM_ADAPTATION[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                       768, 614, 512, 409, 307, 230, 230, 230};
 
-constexpr uint16_t ROQ_HEADER_ID = 0x1084;
-constexpr uint16_t ROQ_MONO_AUDIO_ID = 0x1020;
-constexpr uint16_t ROQ_STEREO_AUDIO_ID = 0x1021;
-constexpr size_t ROQ_CHUNK_HEADER_BYTES = 8;
+constexpr size_t CHUNK_HEADER_BYTES = ROQ_CHUNK_HEADER_BYTES;
 constexpr size_t ROQ_MIN_FILE_BYTES = 16;
 constexpr uint32_t ROQ_SIZE_MASK = 0xFFFFFF;
 
@@ -119,26 +118,26 @@ void DecodeAdpcm(const waveFormat_t& format, const uint8_t* data, size_t bytes, 
 roqAudioResult_t DecodeRoQAudio(const uint8_t* file, size_t size, std::vector<int16_t>& out, int& channels) {
     out.clear();
     channels = 0;
-    if (size < ROQ_MIN_FILE_BYTES || (file[0] | (file[1] << 8)) != ROQ_HEADER_ID) {
+    if (size < ROQ_MIN_FILE_BYTES || (file[0] | (file[1] << 8)) != ROQ_FILE_ID) {
         return roqAudioResult_t::NOT_ROQ;
     }
-    size_t position = ROQ_CHUNK_HEADER_BYTES;
-    while (size - position >= ROQ_CHUNK_HEADER_BYTES) {
+    size_t position = CHUNK_HEADER_BYTES;
+    while (size - position >= CHUNK_HEADER_BYTES) {
         const uint8_t* header = file + position;
         const uint16_t id = static_cast<uint16_t>(header[0] | (header[1] << 8));
         const uint32_t chunkSize = (header[2] | (header[3] << 8) | (header[4] << 16) |
                                     (static_cast<uint32_t>(header[5]) << 24)) & ROQ_SIZE_MASK;
         const uint16_t argument = static_cast<uint16_t>(header[6] | (header[7] << 8));
-        position += ROQ_CHUNK_HEADER_BYTES;
+        position += CHUNK_HEADER_BYTES;
         if (chunkSize > size - position) {
             break;
         }
         const uint8_t* data = file + position;
         position += chunkSize;
-        if (id != ROQ_MONO_AUDIO_ID && id != ROQ_STEREO_AUDIO_ID) {
+        if (id != ROQ_SOUND_MONO && id != ROQ_SOUND_STEREO) {
             continue;
         }
-        const int chunkChannels = id == ROQ_MONO_AUDIO_ID ? 1 : 2;
+        const int chunkChannels = id == ROQ_SOUND_MONO ? 1 : 2;
         if (channels != 0 && channels != chunkChannels) {
             return roqAudioResult_t::MIXED;
         }

@@ -9,19 +9,10 @@
 #include "framework/Common.h"
 #include "baselib/file/File.h"
 #include "framework/FileSystem.h"
+#include "renderer/cinematic/RoQFormat.h"
 #include "renderer/cinematic/RoQTables.h"
 
 namespace {
-
-constexpr int ROQ_FILE_ID = 0x1084;
-constexpr int ROQ_INFO = 0x1001;
-constexpr int ROQ_CODEBOOK = 0x1002;
-constexpr int ROQ_QUAD_VQ = 0x1011;
-constexpr int ROQ_QUAD_JPEG = 0x1012;
-constexpr int ROQ_QUAD_HANG = 0x1013;  // carries no data
-constexpr int ROQ_SOUND_MONO = 0x1020;
-constexpr int ROQ_SOUND_STEREO = 0x1021;
-constexpr int ROQ_PACKET = 0x1030;  // a non-zero argument: the next chunk is in the buffer already
 
 constexpr int FILE_HEADER_BYTES = 8;
 constexpr int FIRST_READ_BYTES = FILE_HEADER_BYTES + ROQ_CHUNK_HEADER_BYTES;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-constexpr int ROQ_MAX_CHUNK_SIZE = 65536;
-constexpr int ROQ_CHUNK_HEADER_BYTES = 8;
+#include "renderer/cinematic/RoQFormat.h"
+
 constexpr int ROQ_CHUNK_BUFFER_BYTES = ROQ_MAX_CHUNK_SIZE + ROQ_CHUNK_HEADER_BYTES;  // 65544
 constexpr int ROQ_CODEBOOK_ENTRIES = 256;
 

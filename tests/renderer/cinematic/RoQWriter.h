@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "renderer/cinematic/RoQFormat.h"
+
 namespace roqtest {
 
-constexpr int FILE_ID = 0x1084;
-constexpr int INFO = 0x1001;
-constexpr int CODEBOOK = 0x1002;
-constexpr int QUAD_VQ = 0x1011;
-constexpr int QUAD_JPEG = 0x1012;
-constexpr int SOUND_MONO = 0x1020;
-constexpr int PACKET = 0x1030;
+constexpr int FILE_ID = ROQ_FILE_ID;
+constexpr int INFO = ROQ_INFO;
+constexpr int CODEBOOK = ROQ_CODEBOOK;
+constexpr int QUAD_VQ = ROQ_QUAD_VQ;
+constexpr int QUAD_JPEG = ROQ_QUAD_JPEG;
+constexpr int SOUND_MONO = ROQ_SOUND_MONO;
+constexpr int PACKET = ROQ_PACKET;
 
 class RoQWriter {
 public:
