@@ -11,11 +11,7 @@ namespace {
 constexpr int CELL_PIXELS = 20;
 constexpr int PLAYER_MOVE_INTERVAL = 200;
 constexpr int MONSTER_MOVE_INTERVAL = 300;
-constexpr int START_LIVES = 3;
-constexpr int FIRST_EXTRA_LIFE = 10000;
-constexpr int SPAWN_HIGH_SCORE = 76535;
 constexpr int RESET_HIGH_SCORE = 1000;
-constexpr char HIGH_SCORE_NAME[] = "Teacher";
 constexpr int INTRO_DELAY = 2000;
 constexpr int RESPAWN_START_DELAY = 3000;
 constexpr int FRUIT_FIRST_DELAY = 15000;

@@ -59,6 +59,12 @@ public:
     static constexpr int MONSTER_COUNT = 4;
     static constexpr int MAX_MAZES = 999;
     static constexpr int MAX_FRIGHTENED_TIME = 100000;
+    // A game's lives and the score of its first extra one; the high score a new cabinet shows until a
+    // player beats it.
+    static constexpr int START_LIVES = 3;
+    static constexpr int FIRST_EXTRA_LIFE = 10000;
+    static constexpr int SPAWN_HIGH_SCORE = 76535;
+    static constexpr const char* HIGH_SCORE_NAME = "Teacher";
 
     enum cell_t : unsigned char {
         CELL_EMPTY = 0,
@@ -110,17 +116,17 @@ public:
     MovingGamePiece fruit;
     float inputX = 1.0f;
     float inputY = 0.0f;
-    zkStr highScoreName = "Teacher";
+    zkStr highScoreName = HIGH_SCORE_NAME;
     bool playerMoving = false;
     bool running = false;
     bool gameOver = true;
     bool powerupActive = false;
     int score = 0;
-    int highScore = 76535;
-    int lives = 3;
+    int highScore = SPAWN_HIGH_SCORE;
+    int lives = START_LIVES;
     int level = 1;
     int numMazes = 1;
-    int nextLifeScore = 10000;
+    int nextLifeScore = FIRST_EXTRA_LIFE;
     int victoryLevel = 0;
 
 private:
