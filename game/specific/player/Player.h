@@ -118,6 +118,9 @@ public:
     static constexpr int NO_LIGHT = -1;
     // The shader parameter set while the player walks as a spirit; the lighter's light copies it.
     static constexpr int SPIRIT_SHADER_PARM = 4;
+    // A confirmed hit shades the victim by its health in one shader parm and starts its flash time in another.
+    static constexpr int HIT_SHADE_PARM = 3;
+    static constexpr int HIT_TIME_PARM = 5;
     // A player who died in a network game sheds the effects bound to it this long after (the respawn clean-up).
     static constexpr int RESPAWN_CLEANUP_MS = 32;
     // The window after a final death in a network game: respawn no sooner than the first, at the latest the second.

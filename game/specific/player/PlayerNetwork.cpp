@@ -39,8 +39,6 @@ constexpr int BUTTON_MASK_BITS = 8;
 // Other clients see every ammunition count but the held weapon's as plenty.
 constexpr int UNKNOWN_AMMO = 999;
 constexpr int DEATH_BLEND_FRAMES = 4;
-constexpr int HIT_SHADE_PARM = 3;
-constexpr int HIT_TIME_PARM = 5;
 
 int DamageDefBits() { return gameLocal.entityDefIndexBits != 0 ? gameLocal.entityDefIndexBits : -1; }
 

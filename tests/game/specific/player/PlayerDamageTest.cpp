@@ -602,7 +602,6 @@ public:
 // A multiplayer server: a remote attacker learns of its hit from its own
 // client; only the listen server's own player hears it on the server.
 TEST_F(GamePlayerDamage, AServerConfirmsAHitToTheAttackersOwnClient) {
-    constexpr int HIT_TIME_PARM = 5;
     wqPlayer* remote = playertest::SpawnedPlayer(1);
     ASSERT_NE(remote, nullptr);
     HitServer network;
@@ -623,7 +622,7 @@ TEST_F(GamePlayerDamage, AServerConfirmsAHitToTheAttackersOwnClient) {
         gameLocal.localClientNum = c.localClientNum;
         network.server.clear();
         c.victim->health = 100;
-        c.victim->SetShaderParm(HIT_TIME_PARM, 0.0f);
+        c.victim->SetShaderParm(wqPlayer::HIT_TIME_PARM, 0.0f);
         c.victim->Damage(c.attacker, c.attacker, vec3Zero, "damage_tiny", 1.0f, -1);
         int confirmations = 0;
         for (const HitServer::Sent& message : network.server) {
@@ -633,7 +632,7 @@ TEST_F(GamePlayerDamage, AServerConfirmsAHitToTheAttackersOwnClient) {
             }
         }
         EXPECT_EQ(confirmations, c.sentToAttacker ? 1 : 0);
-        const float hitTime = c.victim->GetRenderEntity()->materialParms[HIT_TIME_PARM];
+        const float hitTime = c.victim->GetRenderEntity()->materialParms[wqPlayer::HIT_TIME_PARM];
         if (c.sentToAttacker) {
             EXPECT_EQ(hitTime, 0.0f) << "the attacker's client marks the victim, not the server";
         } else {
