@@ -77,6 +77,11 @@ public:
     static constexpr float KICKOFF_SPEED = 10.0f;
     // Sides of the upright cylinder the player's box becomes with "pm_usecylinder".
     static constexpr int CYLINDER_SIDES = 8;
+    // Pushing bodies of more mass than the free mass slows the player by the excess (at most the maximum)
+    // over the divisor.
+    static constexpr float PUSH_FREE_MASS = 20.0f;
+    static constexpr float PUSH_MAX_MASS = 1000.0f;
+    static constexpr float PUSH_MASS_DIVISOR = 1150.0f;
 
     // Counts the moves of every player physics object; the debug messages print it.
     static int moveCount;

@@ -649,8 +649,6 @@ TEST_F(DemoWorldEntities, ThePlayersLighterKeyLightsHisColouredLightAndOutOfHisB
 
 // The player walks at pm_walkspeed; a pushed body of more than 20 takes its share of that speed.
 constexpr float WALK_SPEED = 140.0f;
-constexpr float FREE_PUSH_MASS = 20.0f;
-constexpr float PUSH_MASS_DIVISOR = 1150.0f;
 
 TEST_F(DemoWorldEntities, APlayerWalkingIntoACrateShovesItAheadAndWalksOnSlowedByItsMassBeyondTwenty) {
     ASSERT_NE(player, nullptr);
@@ -663,7 +661,8 @@ TEST_F(DemoWorldEntities, APlayerWalkingIntoACrateShovesItAheadAndWalksOnSlowedB
     ASSERT_TRUE(crate->GetPhysics()->IsAtRest()) << "on the floor";
     const float crateStart = crate->GetPhysics()->GetOrigin().x;
     const float slowed =
-        WALK_SPEED * (1.0f - (crate->GetPhysics()->GetMass() - FREE_PUSH_MASS) / PUSH_MASS_DIVISOR);
+        WALK_SPEED * (1.0f - (crate->GetPhysics()->GetMass() - zkPhysics_Player::PUSH_FREE_MASS) /
+                                     zkPhysics_Player::PUSH_MASS_DIVISOR);
     command.forwardmove = 127;
     float slowest = WALK_SPEED;
     for (const int end = gameLocal.time + 1500; gameLocal.time < end;) {
