@@ -26,6 +26,13 @@ public:
     // skinning kernels of the current processor against the generic one,
     // checks that both agree and prints the figures. Arguments are ignored.
     static void Test(const zkCmdArgs& args);
+    // Each figure of Test is the best of TEST_RUNS runs, counter differences kept scaled by
+    // TEST_CLOCK_SCALE, printed from the visible column TEST_FIGURES_COLUMN; every kernel's input is drawn
+    // from a zkRandom started afresh at TEST_RANDOM_SEED.
+    static constexpr int TEST_RUNS = 2048;
+    static constexpr int TEST_CLOCK_SCALE = 64;
+    static constexpr int TEST_FIGURES_COLUMN = 48;
+    static constexpr int TEST_RANDOM_SEED = 62303;
 
     static zkSIMD_Generic* generic;
     // The timing overhead measured by the last Test, subtracted from every

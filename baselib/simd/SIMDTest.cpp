@@ -37,14 +37,10 @@ bool (*zkSIMD::setThreadPriority)(int level) = Sys_SetThreadPriority;
 
 namespace {
 
-// Runs behind every figure; the best of them is kept.
-constexpr int TIMING_RUNS = 2048;
-// Counter differences are kept scaled by this factor.
-constexpr int CLOCK_SCALE = 64;
-// The figures of every printed line start in this visible column.
-constexpr int FIGURES_COLUMN = 48;
-
-constexpr int RANDOM_SEED = 62303;
+constexpr int TIMING_RUNS = zkSIMD::TEST_RUNS;
+constexpr int CLOCK_SCALE = zkSIMD::TEST_CLOCK_SCALE;
+constexpr int FIGURES_COLUMN = zkSIMD::TEST_FIGURES_COLUMN;
+constexpr int RANDOM_SEED = zkSIMD::TEST_RANDOM_SEED;
 
 constexpr float ANGLE_RANGE = 180.0f;       // degrees either way
 constexpr float POSE_TRANSLATION = 10.0f;   // translations of blended and converted joints

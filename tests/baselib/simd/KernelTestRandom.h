@@ -11,10 +11,13 @@
 #include <bit>
 #include <cstdint>
 
+#include "baselib/math/Random.h"
+#include "baselib/simd/SIMD.h"
+
 class zkKernelTestRandom {
 public:
-    static constexpr uint32_t SEED = 62303;
-    static constexpr uint32_t MULTIPLIER = 69069;
+    static constexpr uint32_t SEED = zkSIMD::TEST_RANDOM_SEED;
+    static constexpr uint32_t MULTIPLIER = zkRandom::MULTIPLIER;
 
     explicit zkKernelTestRandom(uint32_t seed = SEED) : seed(seed) {}
 

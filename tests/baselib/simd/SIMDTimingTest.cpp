@@ -31,9 +31,9 @@
 
 namespace {
 
-constexpr int RUNS = 2048;
-constexpr int CLOCK_SCALE = 64;
-constexpr int FIGURES_COLUMN = 48;
+constexpr int RUNS = zkSIMD::TEST_RUNS;
+constexpr int CLOCK_SCALE = zkSIMD::TEST_CLOCK_SCALE;
+constexpr int FIGURES_COLUMN = zkSIMD::TEST_FIGURES_COLUMN;
 constexpr int ELEMENTS = 1024;
 constexpr int SKIN_JOINTS = 64;
 constexpr int SKIN_VECTORS = 6144;
