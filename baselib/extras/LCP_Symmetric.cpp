@@ -27,7 +27,7 @@ constexpr int STACK_INDEXES = 768;
 constexpr int WORK_VECTORS = 13;
 // √½ in single precision, widened: the weight that splits the removal's
 // difference row into an update and a downdate.
-constexpr double HALF_SQRT = static_cast<double>(0.70710677f);
+constexpr double HALF_SQRT = static_cast<double>(zkMath::SQRT_HALF);
 
 int RoundUp4(int count) {
     return (count + 3) & ~3;

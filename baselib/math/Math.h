@@ -24,6 +24,8 @@ public:
     static constexpr float HALF_PI = 0.5f * PI;
     static constexpr float FULL_TURN_DEGREES = 360.0f;
     static constexpr float HALF_TURN_DEGREES = 180.0f;
+    // The square root of one half: the sine and cosine of 45 degrees.
+    static constexpr float SQRT_HALF = 0.70710677f;
     // Degrees to radians, and degrees to half an angle in radians (quaternions).
     static constexpr float DEG2RAD = 0.017453292f;
     static constexpr float HALF_DEG2RAD = 0.008726646f;

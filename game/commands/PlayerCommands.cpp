@@ -258,8 +258,7 @@ void TestDeath_f(const zkCmdArgs& args) {
     if (player == nullptr) {
         return;
     }
-    constexpr float HALF_SQRT2 = 0.70710678f;
-    const zkVec3 dir(HALF_SQRT2, HALF_SQRT2, 0.0f);
+    const zkVec3 dir(zkMath::SQRT_HALF, zkMath::SQRT_HALF, 0.0f);
     g_testDeath.SetBool(true);
     player->Damage(nullptr, nullptr, dir, "damage_triggerhurt_1000", 1.0f, -1);
     if (args.Argc() >= 2) {

@@ -103,7 +103,7 @@ namespace {
 constexpr int CHANNEL_MOVE_LOOP = SOUND_CHANNEL_BODY;
 constexpr int CHANNEL_MOVE_EDGE = SOUND_CHANNEL_BODY2;
 constexpr int STAGE_BITS = 3;
-constexpr float SINE_SPEED_SCALE = 0.70710677f;
+constexpr float SINE_SPEED_SCALE = zkMath::SQRT_HALF;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
 
 zkAngles AnglesOf(const zkVec3& v) { return zkAngles(v.x, v.y, v.z); }

@@ -30,7 +30,7 @@ enum extrapolation_t {
 namespace motion {
 constexpr float SEC_TO_MS = 1000.0f;
 constexpr float HALF = 0.5f;
-constexpr float SQRT_HALF = 0.70710677f;
+constexpr float SQRT_HALF = zkMath::SQRT_HALF;
 }  // namespace motion
 
 template <class T>

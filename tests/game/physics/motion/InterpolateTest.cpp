@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr float SQRT_HALF = 0.70710677f;
-constexpr float PI = 3.14159265f;
+constexpr float SQRT_HALF = zkMath::SQRT_HALF;
+constexpr float PI = zkMath::PI;
 
 struct Sample {
     float time;
