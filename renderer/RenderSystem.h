@@ -28,6 +28,10 @@ public:
     // column g % 16 and row g / 16, each cell CHAR_CELL of the sheet across.
     static constexpr int CHAR_SHEET_COLUMNS = 16;
     static constexpr float CHAR_CELL = 1.0f / CHAR_SHEET_COLUMNS;
+    // The glyphs of DrawSmallChar and DrawBigChar, in virtual units: both as high, the big one twice as wide.
+    static constexpr int SMALL_CHAR_WIDTH = 8;
+    static constexpr int BIG_CHAR_WIDTH = 16;
+    static constexpr int CHAR_HEIGHT = 16;
     // The texture coordinates of the top-left corner of a glyph's cell.
     static void CharCellCorner(int glyph, float& s, float& t) {
         s = static_cast<float>(glyph & (CHAR_SHEET_COLUMNS - 1)) * CHAR_CELL;

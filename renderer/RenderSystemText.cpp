@@ -6,9 +6,7 @@
 
 namespace {
 
-constexpr int SMALL_CHAR_WIDTH = 8;
-constexpr int BIG_CHAR_WIDTH = 16;
-constexpr int CHAR_HEIGHT = 16;
+constexpr int CHAR_HEIGHT = zkRenderSystem::CHAR_HEIGHT;
 
 void DrawGlyph(zkRenderSystem& system, int x, int y, int ch, int width, const zkMaterial* material) {
     const int glyph = ch & 255;

@@ -60,10 +60,9 @@ constexpr int KEYPAD_PREFIX_LENGTH = 3;
 
 // The loading screen.
 constexpr float LOADING_TEXT_Y = 410.0f;
-constexpr float SMALL_CHAR_WIDTH = 8.0f;
-constexpr float SMALL_CHAR_HEIGHT = 16.0f;
+constexpr float SMALL_CHAR_WIDTH = zkRenderSystem::SMALL_CHAR_WIDTH;
+constexpr float SMALL_CHAR_HEIGHT = zkRenderSystem::CHAR_HEIGHT;
 constexpr float LOADING_TEXT_COLOUR[4] = {0.65f, 0.75f, 1.0f, 0.8f};
-constexpr float GLYPH_STEP = 1.0f / 16.0f;
 constexpr const char* LOADING_BACKDROP = "guis/assets/loading/loading";
 const char* LOADING_BACKDROPS[] = {LOADING_BACKDROP, "gfx/guis/loadscreens/generic", "gfx/splashScreen",
                                    "gfx/splashscreen"};
@@ -321,9 +320,11 @@ void DrawBigCharText(float x, float y, float cw, float ch, const char* text, con
         // from a centred x stays centred.
         const int glyph = static_cast<unsigned char>(*c);
         if (*c != ' ') {
-            const float s = static_cast<float>(glyph & 15) * GLYPH_STEP;
-            const float t = static_cast<float>(glyph >> 4) * GLYPH_STEP;
-            renderSystem->DrawStretchPic(x, y, cw, ch, s, t, s + GLYPH_STEP, t + GLYPH_STEP, font);
+            float s = 0.0f;
+            float t = 0.0f;
+            zkRenderSystem::CharCellCorner(glyph, s, t);
+            renderSystem->DrawStretchPic(x, y, cw, ch, s, t, s + zkRenderSystem::CHAR_CELL, t + zkRenderSystem::CHAR_CELL,
+                                         font);
         }
         x += cw;
         c++;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int LINE_STEP = 16;
+constexpr int LINE_STEP = zkRenderSystem::CHAR_HEIGHT;
 constexpr float BAR_HEIGHT = 2.0f;
 // The text starts three glyph rows above the bottom edge; the version sits above the bar.
 constexpr int TEXT_BOTTOM_OFFSET = 48;

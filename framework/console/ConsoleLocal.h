@@ -122,8 +122,8 @@ private:
     zkEditLine input;
 
     int lineWidth = INITIAL_LINE_WIDTH;
-    float smallCharWidth = 8.0f;
-    float bigCharWidth = 16.0f;
+    float smallCharWidth = zkRenderSystem::SMALL_CHAR_WIDTH;
+    float bigCharWidth = zkRenderSystem::BIG_CHAR_WIDTH;
     zkConsoleKeptText kept;
 
     // The last four intervals between Draws while frame rates are shown.

@@ -12,6 +12,8 @@
 // works on one process-wide scratch copy of the completion state and is not
 // reentrant (main thread only).
 
+#include "renderer/RenderSystem.h"
+
 class zkMaterial;
 
 constexpr int MAX_EDIT_LINE = 256;
@@ -29,8 +31,8 @@ struct zkEditCompletion {
 class zkEditLine {
 public:
     // Glyph width of the small font in virtual units.
-    static constexpr float SMALL_GLYPH_WIDTH = 8.0f;
-    static constexpr float GLYPH_HEIGHT = 16.0f;
+    static constexpr float SMALL_GLYPH_WIDTH = zkRenderSystem::SMALL_CHAR_WIDTH;
+    static constexpr float GLYPH_HEIGHT = zkRenderSystem::CHAR_HEIGHT;
 
     // Empties the text, cursor, scroll and completion; the width stays.
     void Clear();
