@@ -16,6 +16,9 @@ class zkSoundWorld {
 public:
     // The channel PlayShaderDirectly is given for a sound on any free channel.
     static constexpr int ANY_CHANNEL = -1;
+    // Sound shaders give distances in metres; the world measures in units of an inch.
+    static constexpr float METRES_PER_UNIT = 0.0254f;
+    static constexpr float UNITS_PER_METRE = 39.37008f;
 
     virtual ~zkSoundWorld() = default;                                                           // 0
     virtual void ClearAllSoundEmitters() = 0;                                                    // 1

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr float METRES_PER_UNIT = 0.0254f;
-constexpr float UNITS_PER_METRE = 39.37008f;
+constexpr float METRES_PER_UNIT = zkSoundWorld::METRES_PER_UNIT;
+constexpr float UNITS_PER_METRE = zkSoundWorld::UNITS_PER_METRE;
 constexpr int SCORE_PER_DB = 100;
 // Ranked levels are held within this many dB of 0, so that every score is an int.
 constexpr float MAX_SCORED_DB = 1e6f;

@@ -56,7 +56,7 @@ constexpr float DEMO_DOORWAY_SOUTH_Y = 160.0f;
 constexpr float DEMO_DOORWAY_TOP_Z = 128.0f;
 // The data set's looping machine hum, heard up to 12 m away.
 const char* const DEMO_HUM = "demo_hum";
-constexpr float METRES_PER_UNIT = 0.0254f;
+constexpr float METRES_PER_UNIT = zkSoundWorld::METRES_PER_UNIT;
 
 // The player's body: the mesh of the model his definition wears.
 const char* const PLAYER_MODEL_DEF = "def/player.def";

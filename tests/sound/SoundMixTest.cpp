@@ -15,7 +15,8 @@
 namespace {
 
 constexpr uint32_t RATE = 44100;
-constexpr float UNITS_PER_METRE = 39.37008f;
+constexpr float UNITS_PER_METRE = zkSoundWorld::UNITS_PER_METRE;
+constexpr float METRES_PER_UNIT = zkSoundWorld::METRES_PER_UNIT;
 constexpr float PORTAL_HALF_SIZE = 64.0f;
 constexpr float OUTSIDE_BELOW_Z = -50.0f;
 
@@ -156,18 +157,18 @@ TEST_F(SoundMix, AClosedDoorAddsDistanceFromTheClampedCrossing) {
     zkSoundEmitterLocal* straight = Emit("mono", zkVec3(100.0f, 0.0f, 0.0f));
     zkSoundEmitterLocal* aside = Emit("mono", zkVec3(100.0f, 200.0f, 0.0f));
     world->RunMixPass();
-    EXPECT_NEAR(straight->PathDistance(), 200.0f * 0.0254f, 0.001f);
+    EXPECT_NEAR(straight->PathDistance(), 200.0f * METRES_PER_UNIT, 0.001f);
     // The line to the listener crosses x = 0 at y = 100, outside the portal: clamped to its edge at y = 64.
     const zkVec3 edge(0.0f, PORTAL_HALF_SIZE, 0.0f);
     const float around = (edge - zkVec3(100.0f, 200.0f, 0.0f)).Length() + (zkVec3(-100.0f, 0.0f, 0.0f) - edge).Length();
-    EXPECT_NEAR(aside->PathDistance(), around * 0.0254f, 0.001f);
+    EXPECT_NEAR(aside->PathDistance(), around * METRES_PER_UNIT, 0.001f);
     EXPECT_NEAR(aside->ApparentOrigin().y, PORTAL_HALF_SIZE, 0.001f);
 
     areas.portal.blockingBits = 1;
     world->RunMixPass();
-    EXPECT_NEAR(straight->PathDistance(), 350.0f * 0.0254f, 0.001f);
-    EXPECT_NEAR(aside->PathDistance(), (around + 150.0f) * 0.0254f, 0.001f);
-    EXPECT_NEAR(straight->ListenerDistance(), 200.0f * 0.0254f, 0.001f);
+    EXPECT_NEAR(straight->PathDistance(), 350.0f * METRES_PER_UNIT, 0.001f);
+    EXPECT_NEAR(aside->PathDistance(), (around + 150.0f) * METRES_PER_UNIT, 0.001f);
+    EXPECT_NEAR(straight->ListenerDistance(), 200.0f * METRES_PER_UNIT, 0.001f);
 }
 
 // Outside every area: an emitter that was inside goes on from its last area
@@ -178,11 +179,11 @@ TEST_F(SoundMix, AClosedDoorAddsDistanceFromTheClampedCrossing) {
 TEST_F(SoundMix, OnlyClosedDoorsAndOcclusionLengthenThePath) {
     world->SetAreaSource(&areas);
     Listen(zkVec3(-100.0f, 0.0f, 0.0f));
-    const float straight = (zkVec3(100.0f, 200.0f, 0.0f) - zkVec3(-100.0f, 0.0f, 0.0f)).Length() * 0.0254f;
+    const float straight = (zkVec3(100.0f, 200.0f, 0.0f) - zkVec3(-100.0f, 0.0f, 0.0f)).Length() * METRES_PER_UNIT;
     const zkVec3 edge(0.0f, PORTAL_HALF_SIZE, 0.0f);
     const float around = ((edge - zkVec3(100.0f, 200.0f, 0.0f)).Length() +
-                          (zkVec3(-100.0f, 0.0f, 0.0f) - edge).Length()) * 0.0254f;
-    const float door = 150.0f * 0.0254f;
+                          (zkVec3(-100.0f, 0.0f, 0.0f) - edge).Length()) * METRES_PER_UNIT;
+    const float door = 150.0f * METRES_PER_UNIT;
     const struct {
         int blockingBits;
         const char* useOcclusion;
@@ -210,15 +211,15 @@ TEST_F(SoundMix, PointsOutsideEveryAreaKeepTheLastAreaOrGoSilent) {
     Listen(zkVec3(-100.0f, 0.0f, 0.0f));
     zkSoundEmitterLocal* wandering = Emit("mono", zkVec3(100.0f, 0.0f, 0.0f));
     world->RunMixPass();
-    EXPECT_NEAR(wandering->PathDistance(), 350.0f * 0.0254f, 0.001f);
+    EXPECT_NEAR(wandering->PathDistance(), 350.0f * METRES_PER_UNIT, 0.001f);
 
     const zkVec3 buried(100.0f, 0.0f, 2.0f * OUTSIDE_BELOW_Z);
     wandering->UpdateEmitter(buried, 0, nullptr);
     zkSoundEmitterLocal* neverInside = Emit("mono", buried);
     world->RunMixPass();
     const float straight = (buried - zkVec3(-100.0f, 0.0f, 0.0f)).Length();
-    EXPECT_NEAR(wandering->PathDistance(), (straight + 150.0f) * 0.0254f, 0.001f);
-    EXPECT_NEAR(neverInside->PathDistance(), straight * 0.0254f, 0.001f);
+    EXPECT_NEAR(wandering->PathDistance(), (straight + 150.0f) * METRES_PER_UNIT, 0.001f);
+    EXPECT_NEAR(neverInside->PathDistance(), straight * METRES_PER_UNIT, 0.001f);
     EXPECT_GT(neverInside->Channel(0)->level, SOUND_SILENT_DB);
 
     Listen(zkVec3(-100.0f, 0.0f, 2.0f * OUTSIDE_BELOW_Z));
