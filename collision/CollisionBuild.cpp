@@ -560,7 +560,7 @@ zkCollisionModelLocal* zkCollisionModelManagerLocal::ModelFromMapEntity(const zk
         name = mapEnt->epairs.GetString("name");
     }
     if (name[0] == '\0') {
-        name = numModels == 0 ? "worldMap" : "unnamed inline model";
+        name = numModels == 0 ? zkCollisionModelManager::WORLD_MODEL_NAME : "unnamed inline model";
     }
     model->name = name;
     model->node = model->AllocNode(CM_SMALL_BLOCK);

@@ -41,6 +41,9 @@ public:
 
 class zkCollisionModelManager {
 public:
+    // The name of a map's first model, its world, when the world entity names none.
+    static constexpr const char* WORLD_MODEL_NAME = "worldMap";
+
     virtual ~zkCollisionModelManager() {}                                                                // 0
     // Loads the map's models from its collision model file, or builds them.
     virtual void LoadMap(const zkMapFile* mapFile, bool forceBuild) = 0;                                 // 1

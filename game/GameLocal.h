@@ -105,6 +105,9 @@ constexpr int INITIAL_SPAWN_COUNT = 1;
 constexpr float GRAVITY_EPSILON = 0.001f;
 // The world's gravity (g_gravity's default): gravity zones and switches pull with this times their strength.
 constexpr float STANDARD_GRAVITY = 1066.0f;
+// The collision model of the death-walk map's world: one solid clip model of the world entity, and part of the
+// clip world's bounds.
+constexpr const char* DEATH_WALK_WORLD_MODEL = "dw_worldmap";
 constexpr int MAX_SPAWN_SPOTS = 4096;
 // Buckets of the entity name hash (entityNameHash).
 constexpr int ENTITY_NAME_HASH_BUCKETS = 1024;

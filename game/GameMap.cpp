@@ -36,7 +36,6 @@ constexpr const char* BANNER_MAP_RESTART = "----------- Game Map Restart -------
 constexpr const char* BANNER_MAP_SHUTDOWN = "--------- Game Map Shutdown ----------\n";
 constexpr const char* MAIN_FUNCTION = "vesk_main";
 constexpr const char* ARENA_MARKER = "RIDO_ThisMapIsRIDO";
-constexpr const char* DEATH_WALK_MODEL = "dw_worldmap";
 constexpr float SOUND_FADE_SECONDS = 0.5f;
 
 // Clears the sound world's emitters, fades its first class back in and leaves its special modes.
@@ -284,7 +283,7 @@ void wqGameLocal::SpawnDeathWalkMap() {
     }
     giveBackMainMap();
 
-    deathWalkClipModel = new zkClipModel(DEATH_WALK_MODEL);
+    deathWalkClipModel = new zkClipModel(DEATH_WALK_WORLD_MODEL);
     deathWalkClipModel->SetContents(CONTENTS_SOLID);
     deathWalkClipModel->UpdateDynamicContents();
     deathWalkClipModel->SetOwner(worldEntity);

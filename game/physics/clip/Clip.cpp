@@ -66,9 +66,9 @@ void zkClip::Init() {
     DetachLinkedModels();
     delete[] clipSectors;
     clipSectors = new clipSector_t[NUM_SECTORS]();
-    worldBounds = ModelBounds("worldMap");
+    worldBounds = ModelBounds(zkCollisionModelManager::WORLD_MODEL_NAME);
     if (gameLocal.deathWalkMapFile != nullptr) {
-        const zkBounds deathWalk = ModelBounds("dw_worldMap");
+        const zkBounds deathWalk = ModelBounds(DEATH_WALK_WORLD_MODEL);
         worldBounds.AddPoint(deathWalk.min);
         worldBounds.AddPoint(deathWalk.max);
     }
