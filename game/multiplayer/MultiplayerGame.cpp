@@ -114,7 +114,7 @@ void zkMultiplayerGame::Precache() {
         declManager->FindSoundShader(sound);
     }
     if (userInterfaceManager != nullptr) {
-        for (const char* gui : {"guis/mphud.gui", "guis/mpmain.gui", "guis/mpmsgmode.gui", "guis/netmenu.gui"}) {
+        for (const char* gui : {HUD_GUI, MAIN_GUI, MESSAGE_MODE_GUI, "guis/netmenu.gui"}) {
             userInterfaceManager->FindGui(gui, true);
         }
     }

@@ -76,6 +76,10 @@ public:
     static constexpr int NO_CLIENT = 255;  // a client number field that names nobody
     static constexpr int LAST_MAN_OUT_FRAGS = -20;
     static constexpr int SHORT_MESSAGE = 128;  // buffer of a message of a few small fields
+    // The network game's own GUIs: a player's HUD, the in-game main menu and the chat line.
+    static constexpr const char* HUD_GUI = "guis/mphud.gui";
+    static constexpr const char* MAIN_GUI = "guis/mpmain.gui";
+    static constexpr const char* MESSAGE_MODE_GUI = "guis/mpmsgmode.gui";
     static const char* const STATE_NAMES[STATE_COUNT];
     static const char* const GLOBAL_SOUNDS[SND_COUNT];
 

@@ -63,7 +63,7 @@ void zkMultiplayerGuis::Load() {
         scoreboardGui = userInterfaceManager->FindGui("guis/scoreboard.gui", true, false, true);
         spectateGui = userInterfaceManager->FindGui("guis/spectate.gui", true, false, true);
         chatGui = userInterfaceManager->FindGui("guis/chat.gui", true, false, true);
-        mainGui = userInterfaceManager->FindGui("guis/mpmain.gui", true, false, true);
+        mainGui = userInterfaceManager->FindGui(zkMultiplayerGame::MAIN_GUI, true, false, true);
         mapListGui = userInterfaceManager->AllocListGUI();
         chatListGui = userInterfaceManager->AllocListGUI();
         if (mainGui != nullptr) {
@@ -77,7 +77,7 @@ void zkMultiplayerGuis::Load() {
             mainGui->SetKeyBindingNames();
             mainGui->SetStateInt("com_imageQuality", cvarSystem->GetInteger("com_imageQuality"));
         }
-        msgModeGui = userInterfaceManager->FindGui("guis/mpmsgmode.gui", true, false, true);
+        msgModeGui = userInterfaceManager->FindGui(zkMultiplayerGame::MESSAGE_MODE_GUI, true, false, true);
         if (msgModeGui != nullptr) {
             msgModeGui->SetStateBool("gameDraw", true);
         }

@@ -182,7 +182,7 @@ void zkPlayer::LoadGuis() {
         return;
     }
     if (mp && !gameLocal.coopMode) {
-        hud = userInterfaceManager->FindGui("guis/mphud.gui", true, false, true);
+        hud = userInterfaceManager->FindGui(zkMultiplayerGame::HUD_GUI, true, false, true);
     } else if (const char* hudName = spawnArgs.GetString("hud"); hudName[0] != '\0') {
         hud = userInterfaceManager->FindGui(hudName, true, false, true);
     }
