@@ -33,12 +33,12 @@
 int screenshotCounter = 0;
 
 const cubeFace_t cubeFaces[6] = {
-    {"_px.tga", zkMat3(zkVec3(1, 0, 0), zkVec3(0, 0, 1), zkVec3(0, 1, 0))},
-    {"_nx.tga", zkMat3(zkVec3(-1, 0, 0), zkVec3(0, 0, -1), zkVec3(0, 1, 0))},
-    {"_py.tga", zkMat3(zkVec3(0, 1, 0), zkVec3(-1, 0, 0), zkVec3(0, 0, -1))},
-    {"_ny.tga", zkMat3(zkVec3(0, -1, 0), zkVec3(-1, 0, 0), zkVec3(0, 0, 1))},
-    {"_pz.tga", zkMat3(zkVec3(0, 0, 1), zkVec3(-1, 0, 0), zkVec3(0, 1, 0))},
-    {"_nz.tga", zkMat3(zkVec3(0, 0, -1), zkVec3(1, 0, 0), zkVec3(0, 1, 0))},
+    {CUBE_NATIVE_SUFFIXES[0], zkMat3(zkVec3(1, 0, 0), zkVec3(0, 0, 1), zkVec3(0, 1, 0))},
+    {CUBE_NATIVE_SUFFIXES[1], zkMat3(zkVec3(-1, 0, 0), zkVec3(0, 0, -1), zkVec3(0, 1, 0))},
+    {CUBE_NATIVE_SUFFIXES[2], zkMat3(zkVec3(0, 1, 0), zkVec3(-1, 0, 0), zkVec3(0, 0, -1))},
+    {CUBE_NATIVE_SUFFIXES[3], zkMat3(zkVec3(0, -1, 0), zkVec3(-1, 0, 0), zkVec3(0, 0, 1))},
+    {CUBE_NATIVE_SUFFIXES[4], zkMat3(zkVec3(0, 0, 1), zkVec3(-1, 0, 0), zkVec3(0, 1, 0))},
+    {CUBE_NATIVE_SUFFIXES[5], zkMat3(zkVec3(0, 0, -1), zkVec3(1, 0, 0), zkVec3(0, 1, 0))},
 };
 
 namespace {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t MAX_IMAGE_PATH = 255;
 
-const char* const nativeSuffixes[CUBE_FACES] = {"_px.tga", "_nx.tga", "_py.tga", "_ny.tga", "_pz.tga", "_nz.tga"};
 const char* const cameraSuffixes[CUBE_FACES] = {"_forward.tga", "_back.tga", "_left.tga",
                                                 "_right.tga",   "_up.tga",   "_down.tga"};
 
@@ -104,7 +103,7 @@ void R_LoadImageFile(const char* name, uint8_t** pic, int* width, int* height, l
 
 bool R_LoadCubeImages(const char* baseName, cubeFiles_t extensions, uint8_t* pics[CUBE_FACES], int* outSize,
                       long long* timestamp) {
-    const char* const* suffixes = extensions == CF_CAMERA ? cameraSuffixes : nativeSuffixes;
+    const char* const* suffixes = extensions == CF_CAMERA ? cameraSuffixes : CUBE_NATIVE_SUFFIXES;
     if (pics != nullptr) {
         for (int i = 0; i < CUBE_FACES; i++) {
             pics[i] = nullptr;

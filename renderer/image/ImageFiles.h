@@ -28,6 +28,10 @@ bool R_DecodeTGA(const char* name, const uint8_t* data, int64_t size, uint8_t** 
 bool R_DecodeJPG(const char* name, const uint8_t* data, int64_t size, uint8_t** pic, int* width, int* height);
 bool R_DecodeDDS(const uint8_t* data, int64_t size, uint8_t** pic, int* width, int* height);
 
+// The suffixes of a native cube map's six faces, in face order; environment shots are written under them.
+inline constexpr const char* CUBE_NATIVE_SUFFIXES[CUBE_FACES] = {"_px.tga", "_nx.tga", "_py.tga",
+                                                                 "_ny.tga", "_pz.tga", "_nz.tga"};
+
 // Six faces named by the cube kind's suffixes; with `pics` the faces' pixels
 // (camera faces turned into cube-map orientation). False when a face is
 // missing or the faces are not equal squares.
