@@ -121,6 +121,10 @@ public:
     // A confirmed hit shades the victim by its health in one shader parm and starts its flash time in another.
     static constexpr int HIT_SHADE_PARM = 3;
     static constexpr int HIT_TIME_PARM = 5;
+    // The shade a confirmed hit marks: none above full health, darker the less the victim has left.
+    static constexpr float HitShade(int health) {
+        return health > 100 ? 0.0f : health > 75 ? 0.25f : health > 25 ? 0.5f : 0.75f;
+    }
     // A player who died in a network game sheds the effects bound to it this long after (the respawn clean-up).
     static constexpr int RESPAWN_CLEANUP_MS = 32;
     // The window after a final death in a network game: respawn no sooner than the first, at the latest the second.

@@ -237,9 +237,8 @@ void wqPlayer::ConfirmHit(zkEntity* attacker, const char* feedbackSound) {
         return;
     }
     shooter->StartSound(feedbackSound, SOUND_CHANNEL_ITEM, 0, false, nullptr);
-    const float shade = health > 100 ? 0.0f : health > 75 ? 0.25f : health > 25 ? 0.5f : 0.75f;
-    SetShaderParm(3, shade);
-    SetShaderParm(5, -2.0f * (static_cast<float>(gameLocal.time) * 0.001f));
+    SetShaderParm(HIT_SHADE_PARM, HitShade(health));
+    SetShaderParm(HIT_TIME_PARM, -2.0f * (static_cast<float>(gameLocal.time) * 0.001f));
 }
 
 // ---- death ----

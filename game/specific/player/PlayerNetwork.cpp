@@ -434,9 +434,7 @@ void wqPlayer::ReceiveHitConfirmation(zkBitMsg& msg) {
         StartSound("snd_hitTeamFeedback", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         return;
     }
-    const int victimHealth = victim->health;
-    const float shade = victimHealth > 100 ? 0.0f : victimHealth > 75 ? 0.25f : victimHealth > 25 ? 0.5f : 0.75f;
-    victim->SetShaderParm(HIT_SHADE_PARM, shade);
+    victim->SetShaderParm(HIT_SHADE_PARM, HitShade(victim->health));
     victim->SetShaderParm(HIT_TIME_PARM, -2.0f * static_cast<float>(gameLocal.time) / 1000.0f);
     StartSound(victim->IsSpiritOrDeathWalking() ? "snd_hitSpiritFeedback" : "snd_hitFeedback", SOUND_CHANNEL_ITEM, 0,
                false, nullptr);
