@@ -118,6 +118,8 @@ public:
     static constexpr int NO_LIGHT = -1;
     // The shader parameter set while the player walks as a spirit; the lighter's light copies it.
     static constexpr int SPIRIT_SHADER_PARM = 4;
+    // The definition's key of the skin the player's body wears while he walks as a spirit.
+    static constexpr const char* SPIRIT_SKIN_KEY = "skin_Spiritwalk";
     // A confirmed hit shades the victim by its health in one shader parm and starts its flash time in another.
     static constexpr int HIT_SHADE_PARM = 3;
     static constexpr int HIT_TIME_PARM = 5;
@@ -302,6 +304,8 @@ public:
     // ---- spawn and respawn ----
     void BuildFireInfo();
     void ParseMapWeaponRestrictions();
+    // The view kick's spring and damping from the definition's "kickSpring" and "kickDamping" (0 when missing).
+    void ReadViewKick();
     void RemoveCompanions();
     // Posts the removal of the hand, hawk, spirit body and possessed body this player owns.
     void RemoveCompanionEntities();

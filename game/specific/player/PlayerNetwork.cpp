@@ -260,7 +260,7 @@ void wqPlayer::ApplySnapshotSpiritFlag(bool walking) {
             }
             gameLocal.SetSoundWorldMode(true);
         }
-        SetSkinByName(spawnArgs.GetString("skin_Spiritwalk"));
+        SetSkinByName(spawnArgs.GetString(SPIRIT_SKIN_KEY));
         SetShaderParm(SPIRIT_SHADER_PARM, 1.0f);
         EquipSpiritWeapon();
         return;

@@ -395,8 +395,7 @@ void wqPlayer::FinishRestore(zkRestoreGame* savefile, const float (&fov)[6], boo
         RestorePlacement(physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAngles.ToMat3(), localViewAngles);
     }
     cinematicFov.Init(fov[0], fov[1], fov[2], fov[3], fov[4], fov[5]);
-    kickSpring = spawnArgs.GetFloat("kickSpring", "0");
-    kickDamping = spawnArgs.GetFloat("kickDamping", "0");
+    ReadViewKick();
     lighterLight = NO_LIGHT;
     if (lighterWasOn && gameRenderWorld != nullptr) {
         lighterLight = RenderWorldAddLightDef(gameRenderWorld, &lighterLightParams);

@@ -90,8 +90,7 @@ void wqPlayer::Spawn() {
 
     lastResurrectTime = 0;
     SetVehicleInterface(&vehicleInterfaceLocal);
-    kickSpring = spawnArgs.GetFloat("kickSpring", "0");
-    kickDamping = spawnArgs.GetFloat("kickDamping", "0");
+    ReadViewKick();
     std::memset(&lighterLightParams, 0, sizeof(lighterLightParams));
     ParseMapWeaponRestrictions();
 
@@ -164,6 +163,11 @@ void wqPlayer::BuildFireInfo() {
     }
 }
 
+void wqPlayer::ReadViewKick() {
+    kickSpring = spawnArgs.GetFloat("kickSpring", "0");
+    kickDamping = spawnArgs.GetFloat("kickDamping", "0");
+}
+
 void wqPlayer::ParseMapWeaponRestrictions() {
     const zkDecl* mapDecl = declManager->FindType(DECL_MAPDEF, gameLocal.serverInfo.GetString("si_map"), false);
     if (mapDecl == nullptr) {
@@ -210,8 +214,7 @@ void wqPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
     localViewAxis = zkAngles(0.0f, angles.yaw, 0.0f).ToMat3();
     SetViewSensitivity(1.0f);
     respawning = true;
-    kickSpring = spawnArgs.GetFloat("kickSpring", "0");
-    kickDamping = spawnArgs.GetFloat("kickDamping", "0");
+    ReadViewKick();
     Init();
 
     entityFlags.noknockback = false;

@@ -79,8 +79,8 @@ void wqPlayer::StartSpiritWalk(bool possessedProxy, bool force) {
     if (hud != nullptr) {
         hud->HandleNamedEvent("SwitchToEthereal");
     }
-    SetSkinByName(spawnArgs.GetString("skin_Spiritwalk"));
-    SetShaderParm(4, 1.0f);
+    SetSkinByName(spawnArgs.GetString(SPIRIT_SKIN_KEY));
+    SetShaderParm(SPIRIT_SHADER_PARM, 1.0f);
     SpawnSpiritFlash();
     if (possessedProxy) {
         const zkMat3& axis = physicsObj.GetAxis();
