@@ -17,6 +17,7 @@
 #include "game/actors/AFDevices.h"
 #include "game/actors/AFEntity.h"
 #include "game/GameCVars.h"
+#include "game/GameLocal.h"
 #include "game/world/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
@@ -34,7 +35,7 @@ namespace {
 
 constexpr int SETTLE_LIMIT_MS = 3000;
 constexpr float ROOM_FLOOR_Z = -128.0f;
-constexpr int DEMO_GRAVITY = 1066;
+constexpr int DEMO_GRAVITY = static_cast<int>(STANDARD_GRAVITY);
 
 class DemoFigure : public CollisionWorldTest {
 protected:

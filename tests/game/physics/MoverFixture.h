@@ -79,7 +79,7 @@ inline bool RunTeamStep(zkEntity* ent, int ms = zkPhysics::PHYSICS_FRAME_MSEC) {
 
 class MoverWorld : public CollisionWorldTest {
 protected:
-    static constexpr float DEFAULT_GRAVITY = 1066.0f;
+    static constexpr float DEFAULT_GRAVITY = STANDARD_GRAVITY;
 
     void SetUp() override {
         CollisionWorldTest::SetUp();

@@ -23,7 +23,7 @@
 
 class DataSetMapPlayerTest : public CollisionWorldTest {
 protected:
-    static constexpr int MAP_GRAVITY = 1066;
+    static constexpr int MAP_GRAVITY = static_cast<int>(STANDARD_GRAVITY);
 
     // Starts the map from its text with the data set's definition files of those names and the main scripts, and
     // spawns the player at its start.
