@@ -43,7 +43,7 @@ protected:
     }
 
     // The centre-view impulse restarts the view's centring ramp at the time it fires.
-    static constexpr int CENTER_VIEW = 18;
+    static constexpr int CENTER_VIEW = zkPlayer::IMPULSE_CENTER_VIEW;
     bool CenteringStartsNow() const { return player->centerView.startTime == static_cast<float>(gameLocal.time); }
     bool CenteringRestarted(float before) const { return player->centerView.startTime != before; }
 
