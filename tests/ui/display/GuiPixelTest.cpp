@@ -13,6 +13,7 @@
 #include "renderer/FrameMemory.h"
 #include "renderer/GLTable.h"
 #include "renderer/RenderHooks.h"
+#include "renderer/font/FontFiles.h"
 #include "renderer/geometry/VertexCache.h"
 #include "renderer/image/ImageManager.h"
 #include "tests/renderer/DisplayFixture.h"
@@ -26,8 +27,6 @@ constexpr int HEIGHT = 180;
 // The 4:3 region of the window: 240 pixels wide, centred.
 constexpr int REGION_X = 40;
 constexpr int REGION_WIDTH = 240;
-constexpr int FONTDAT_BYTES = 9236;
-constexpr int FONTDAT_GLYPH_BYTES = 36;
 
 void PutFloat(std::string& bytes, size_t offset, float value) {
     uint32_t word;
@@ -39,7 +38,7 @@ void PutFloat(std::string& bytes, size_t offset, float value) {
 
 // Every glyph a solid 10 x 12 block (the whole of a white image), 12 apart.
 std::string BlockFont() {
-    std::string bytes(FONTDAT_BYTES, '\0');
+    std::string bytes(FONTDAT_FILE_SIZE, '\0');
     for (int i = 0; i < 256; i++) {
         const size_t at = static_cast<size_t>(i) * FONTDAT_GLYPH_BYTES;
         PutFloat(bytes, at + 0, 10.0f);   // width
