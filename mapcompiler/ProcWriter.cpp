@@ -12,6 +12,7 @@
 #include "baselib/core/Lib.h"
 #include "baselib/file/File.h"
 #include "baselib/mapfile/MapEntity.h"
+#include "baselib/math/FloatBits.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "mapcompiler/Dmap.h"
@@ -39,7 +40,7 @@ struct fileCloser_t {
 using filePtr = std::unique_ptr<zkFile, fileCloser_t>;
 
 // Integers past the int range (a map's hostile texture scale gives them) are written as floats.
-constexpr float INT_WRITE_LIMIT = 2147483520.0f;
+constexpr float INT_WRITE_LIMIT = LARGEST_INT_FLOAT;
 
 // The render world reads no text for a value that is not finite; texture
 // coordinates and normals from map values or models past the float range

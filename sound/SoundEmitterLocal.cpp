@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/math/FloatBits.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "sound/OpenAL/AL_SoundSample.h"
@@ -19,8 +20,6 @@ namespace {
 // Random start offsets are drawn from 15 bits.
 constexpr unsigned int RANDOM_START_MASK = 0x7FFF;
 constexpr int RANDOM_START_BITS = 15;
-constexpr unsigned int DIVERSITY_MANTISSA_MASK = 0x7FFFFF;
-constexpr unsigned int FLOAT_ONE_BITS = 0x3F800000;
 constexpr const char* PROFANITY_CVAR = "com_profanity";
 
 bool MatchesChannel(const zkEmitterChannel* channel, int number) {
@@ -34,7 +33,7 @@ float SampleAmplitude(const zkSoundSample* sample, int offsetMs) {
 }  // namespace
 
 float SoundDiversityFromRandom(unsigned int value) {
-    const unsigned int bits = FLOAT_ONE_BITS | (value & DIVERSITY_MANTISSA_MASK);
+    const unsigned int bits = FLOAT_ONE_BITS | (value & FLOAT_MANTISSA_MASK);
     float oneToTwo;
     std::memcpy(&oneToTwo, &bits, sizeof(oneToTwo));
     return oneToTwo - 1.0f;

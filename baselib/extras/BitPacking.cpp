@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "baselib/math/FloatBits.h"
 #include "baselib/math/Math.h"
 
 namespace {
 
-constexpr int IEEE_MANTISSA_BITS = 23;
 constexpr int IEEE_EXPONENT_BIAS = 127;
-constexpr uint32_t IEEE_MANTISSA_MASK = 0x7fffff;
 // Each colour byte back to [0, 1]: 1/255 in single precision.
 constexpr float BYTE_TO_UNIT = 0.003921569f;
 constexpr float UNIT_TO_BYTE = 255.0f;
@@ -44,8 +43,8 @@ float BitsToFloat(int bits, int exponentBits, int mantissaBits) {
     const bool negativeExponent = ((field >> (mantissaBits + exponentBits - 1)) & 1) != 0;
     const bool negative = ((field >> (mantissaBits + exponentBits)) & 1) != 0;
     const int exponent = (negativeExponent ? -magnitude : magnitude) + IEEE_EXPONENT_BIAS;
-    const uint32_t ieee = (negative ? 0x80000000u : 0u) | (static_cast<uint32_t>(exponent) << IEEE_MANTISSA_BITS) |
-                          (mantissa << (IEEE_MANTISSA_BITS - mantissaBits));
+    const uint32_t ieee = (negative ? FLOAT_SIGN_BIT : 0u) | (static_cast<uint32_t>(exponent) << FLOAT_MANTISSA_BITS) |
+                          (mantissa << (FLOAT_MANTISSA_BITS - mantissaBits));
     return std::bit_cast<float>(ieee);
 }
 
@@ -74,9 +73,9 @@ int FloatToBits(float value, int exponentBits, int mantissaBits) {
         }
     }
     const uint32_t ieee = std::bit_cast<uint32_t>(value);
-    const int exponent = static_cast<int>((ieee >> IEEE_MANTISSA_BITS) & 0xff) - IEEE_EXPONENT_BIAS;
+    const int exponent = static_cast<int>((ieee >> FLOAT_MANTISSA_BITS) & 0xff) - IEEE_EXPONENT_BIAS;
     const int magnitude = (exponent < 0 ? -exponent : exponent) & ((1 << (exponentBits - 1)) - 1);
-    const int mantissa = static_cast<int>((ieee & IEEE_MANTISSA_MASK) >> (IEEE_MANTISSA_BITS - mantissaBits));
+    const int mantissa = static_cast<int>((ieee & FLOAT_MANTISSA_MASK) >> (FLOAT_MANTISSA_BITS - mantissaBits));
     int bits = mantissa | (magnitude << mantissaBits);
     if (exponent < 0) {
         bits |= 1 << (mantissaBits + exponentBits - 1);

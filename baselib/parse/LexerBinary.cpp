@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "baselib/math/FloatBits.h"
 #include "baselib/parse/LexerBinaryFormat.h"
 #include "baselib/parse/TokenText.h"
 #include "framework/CVarSystem.h"
@@ -46,10 +47,6 @@ float FloatFromBits(uint32_t bits) {
 // printf costs more than all the rest of the decoding, so these write the
 // same texts directly.
 
-constexpr uint32_t FLOAT_SIGN_BIT = 0x80000000u;
-constexpr int FLOAT_MANTISSA_BITS = 23;
-constexpr uint32_t FLOAT_MANTISSA_MASK = 0x7FFFFFu;
-constexpr uint32_t FLOAT_IMPLICIT_ONE = 0x800000u;
 constexpr int FLOAT_EXPONENT_MASK = 0xFF;
 constexpr int FLOAT_EXPONENT_SPECIAL = 0xFF;
 constexpr int FLOAT_EXPONENT_BIAS = 150;      // bias 127 plus the 23 mantissa bits

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "baselib/math/DrawVert.h"
+#include "baselib/math/FloatBits.h"
 #include "baselib/math/Plane.h"
 #include "baselib/math/Vector.h"
 #include "baselib/simd/DotSumTail.h"
@@ -87,8 +88,6 @@ constexpr zkVec3 StartMin() {
 constexpr zkVec3 StartMax() {
     return zkVec3(-MINMAX_START, -MINMAX_START, -MINMAX_START);
 }
-
-constexpr uint32_t FLOAT_SIGN_BIT = 0x80000000u;
 
 }  // namespace
 

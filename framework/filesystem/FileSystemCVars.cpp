@@ -1,5 +1,7 @@
 #include "framework/filesystem/FileSystemCVars.h"
 
+#include "baselib/math/FloatBits.h"
+
 namespace {
 
 constexpr int ROOT_FLAGS = CVAR_SYSTEM | CVAR_STATIC | CVAR_INIT;
@@ -10,8 +12,8 @@ constexpr float DEBUG_MAX = 2.0f;
 constexpr float DOWNLOAD_TIMEOUT_MIN = 1.0f;
 constexpr float DOWNLOAD_TIMEOUT_MAX = 600.0f;
 constexpr float DOWNLOAD_SIZE_MIN = 0.0f;
-// The largest float below 2^31, so the clamped value still fits an int.
-constexpr float DOWNLOAD_SIZE_MAX = 2147483520.0f;
+// The clamped value still fits an int.
+constexpr float DOWNLOAD_SIZE_MAX = LARGEST_INT_FLOAT;
 
 }  // namespace
 

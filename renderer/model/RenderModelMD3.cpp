@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "baselib/core/Lib.h"
+#include "baselib/math/FloatBits.h"
 #include "baselib/memory/Heap.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -59,7 +60,7 @@ constexpr int MATERIALPARM_MD3_FRAME = 8;
 constexpr int MATERIALPARM_MD3_OLD_FRAME = 9;
 constexpr int MATERIALPARM_MD3_BACKLERP = 10;
 // Frame parameters at or beyond these have no int form.
-constexpr float FRAME_PARM_LIMIT = 2147483520.0f;
+constexpr float FRAME_PARM_LIMIT = LARGEST_INT_FLOAT;
 
 int32_t Int(const uint8_t* data, int64_t offset) {
     int32_t value;
