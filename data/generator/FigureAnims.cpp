@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "data/generator/GeneratorMath.h"
+#include "data/generator/JointedText.h"
 
 namespace {
 
-constexpr int FRAME_RATE = 24;
 constexpr int ROTATE_X = 8;
 constexpr int ROTATE_Y = 16;
 constexpr float ARMS_RAISE = 2.6f;  // radians at the top of the swing

@@ -10,6 +10,7 @@
 
 #include "data/generator/GeneratorMath.h"
 
+// Every animation the generator writes, jointed models' and the figure's, plays at this rate.
 constexpr int FRAME_RATE = 24;
 
 struct point_t {
