@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "baselib/core/SizeUnits.h"
 #include "baselib/file/File.h"
 #include "collision/CollisionModel.h"
 #include "framework/CVarSystem.h"
@@ -16,7 +17,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr int KILOBYTE = 1024;
 constexpr const char* BATCH_FILE = "makeogg.bat";
 
 bool MakingBuild() { return cvarSystem->GetBool("com_makingBuild"); }
@@ -104,9 +104,9 @@ void WriteSizedList(zkFile* file, const zkList<zkStr>& list, const char* what) {
         const int length = fileSystem->ReadFile(list[i].c_str(), nullptr, nullptr);
         total += length;
         file->Printf("echo \"%s\" (%d kB)\n", BackSlashes(list[i].c_str()).c_str(),
-                     length < 0 ? length : length / KILOBYTE);
+                     length < 0 ? length : length / BYTES_PER_KB);
     }
-    file->Printf("echo %d kB in %s\n\n\n", total / KILOBYTE, what);
+    file->Printf("echo %d kB in %s\n\n\n", total / BYTES_PER_KB, what);
 }
 }  // namespace
 
@@ -261,7 +261,7 @@ void zkGameLocal::WriteOggBatch() {
         file->Printf("p:\\tools\\ogg\\oggenc -q 2 \"%s\\base\\%s\"\n", savePath, name.c_str());
         file->Printf("del \"%s\\base\\%s\"\n", savePath, name.c_str());
     }
-    file->Printf("\n\necho %d kB in OGG sounds\n\n\n", total / KILOBYTE);
+    file->Printf("\n\necho %d kB in OGG sounds\n\n\n", total / BYTES_PER_KB);
     fileSystem->CloseFile(file);
     shakeSounds.Clear();
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "baselib/core/SizeUnits.h"
 #include "baselib/core/TimeUnits.h"
 #include "baselib/math/Math.h"
 #include "baselib/parse/Lexer.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int BYTES_PER_KB = 1024;
 constexpr const char* SUBTITLE_PREFIX = "subtitle";
 constexpr const char* COMBAT_SUBTITLE_PREFIX = "subtitlecombat";
 constexpr int MAX_COMBAT_SUBTITLE = 4;

@@ -1,12 +1,12 @@
 // The sound system's console commands.
 
+#include "baselib/core/SizeUnits.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "sound/SoundSystemLocal.h"
 
 namespace {
 
-constexpr int BYTES_PER_KB = 1024;
 
 void TestSound(const zkCmdArgs& args) {
     if (args.Argc() != 2) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "baselib/core/SizeUnits.h"
 #include "baselib/file/File.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -22,8 +23,6 @@ zkUserInterfaceManager* userInterfaceManager = &uiManagerLocal;
 
 namespace {
 
-constexpr float BYTES_PER_KB = 1024.0f;
-constexpr float BYTES_PER_MB = 1048576.0f;
 
 // Equal keys exactly for the names that compare equal ignoring case.
 std::string NameKey(const char* name) {

@@ -1,6 +1,7 @@
 // The decl console commands and the list and print bodies that the game
 // module's own list and print commands share.
 
+#include "baselib/core/SizeUnits.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int BYTES_PER_KB = 1024;
 constexpr int FREQUENCIES_PER_LINE = 8;
 constexpr const char* LIST_SEPARATOR = "--------------------\n";
 constexpr const char* PRINT_SEPARATOR = "----------\n";

@@ -3,6 +3,7 @@
 
 #include "renderer/geometry/VertexCache.h"
 
+#include "baselib/core/SizeUnits.h"
 #include "baselib/memory/Heap.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "framework/CmdSystem.h"
@@ -17,7 +18,6 @@ zkVertexCache vertexCache;
 
 namespace {
 
-constexpr int KILOBYTE = 1024;
 // Static allocations start as unused for two frames.
 constexpr int FRESH_FRAME_AGE = 2;
 
@@ -294,9 +294,9 @@ void zkVertexCache::PrintFrameStatistics() const {
         }
     }
     common->Printf("vertex dynamic:%i=%ik%s, static alloc:%i=%ik used:%i=%ik total:%i=%ik\n", dynamicCountThisFrame,
-                   dynamicAllocThisFrame / KILOBYTE, overflowed ? "(OVERFLOW)" : "", staticCountThisFrame,
-                   staticAllocThisFrame / KILOBYTE, usedCount, usedBytes / KILOBYTE, staticCountTotal,
-                   staticAllocTotal / KILOBYTE);
+                   dynamicAllocThisFrame / BYTES_PER_KB, overflowed ? "(OVERFLOW)" : "", staticCountThisFrame,
+                   staticAllocThisFrame / BYTES_PER_KB, usedCount, usedBytes / BYTES_PER_KB, staticCountTotal,
+                   staticAllocTotal / BYTES_PER_KB);
 }
 
 void zkVertexCache::EndFrame() {
@@ -341,7 +341,7 @@ void zkVertexCache::ReleaseAll() {
 
 void zkVertexCache::List() const {
     common->Printf("%i megs working set\n", r_vertexBufferMegs.GetInteger());
-    common->Printf("%i dynamic temp buffers of %ik\n", NUM_FRAME_BUFFERS, frameBytes / KILOBYTE);
+    common->Printf("%i dynamic temp buffers of %ik\n", NUM_FRAME_BUFFERS, frameBytes / BYTES_PER_KB);
     common->Printf("%5i active static headers\n", ListLength(&staticHeaders));
     common->Printf("%5i free static headers\n", ListLength(&freeStaticHeaders));
     common->Printf("%5i free dynamic headers\n", ListLength(&freeDynamicHeaders));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/core/SizeUnits.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/Common.h"
 #include "renderer/FrameMemory.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr double BYTES_PER_MEGABYTE = 1048576.0;
+constexpr double BYTES_PER_MEGABYTE = BYTES_PER_MB;
 constexpr int LINES_PER_SUBTOTAL = 10;
 constexpr int MAX_CUBE_FRAMES = 9999;
 constexpr const char* LIST_HEADER = "       -w-- -h-- filt -fmt-- wrap  size --name-------\n";

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "baselib/core/Lib.h"
+#include "baselib/core/SizeUnits.h"
 #include "baselib/text/Str.h"
 #include "framework/CVarSystem.h"
 
@@ -110,7 +111,6 @@ int Sys_DriveFreeSpaceMB(const char* path) {
     if (path == nullptr || statvfs(path, &volume) != 0) {
         return SYS_DRIVE_FREE_SPACE_FALLBACK_MB;
     }
-    constexpr double BYTES_PER_MB = 1048576.0;
     const double freeBytes = static_cast<double>(volume.f_bavail) * static_cast<double>(volume.f_frsize);
     return static_cast<int>(freeBytes / BYTES_PER_MB);
 }
