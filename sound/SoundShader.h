@@ -83,7 +83,6 @@ inline float SoundDbToScale(float decibels) {
 class zkSoundShader : public zkDecl {
 public:
     static constexpr int LIST_GRANULARITY = 16;
-    static constexpr int IMPLICIT_TEXT_SIZE = 2048;
     // shakeData grows to the index given, so a stray number must not
     // allocate without bound.
     static constexpr int MAX_SHAKE_DATA_INDEX = 1023;

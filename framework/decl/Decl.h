@@ -95,6 +95,9 @@ public:
 // add operations after these eight.
 class zkDecl {
 public:
+    // The buffer of a text a decl type generates for a decl without one (SetDefaultSource).
+    static constexpr int IMPLICIT_TEXT_SIZE = 2048;
+
     virtual ~zkDecl() {}                                                                      // 0
     // May give a decl without text a generated text (through SetText); true when it did.
     virtual bool SetDefaultSource() { return base->SetDefaultSource(); }                      // 1

@@ -21,7 +21,6 @@ namespace {
 constexpr int DEFAULT_DECAL_STAY_MS = 10000;
 constexpr int DEFAULT_DECAL_FADE_MS = 4000;
 constexpr float DEFAULT_DECAL_FADE_VALUE = 0.1f;
-constexpr int IMPLICIT_TEXT_SIZE = 2048;
 
 const char* const DEFAULT_TEXT = "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
 const char* const IMPLICIT_TEXT =

@@ -21,7 +21,6 @@ struct skinMapping_t {
 class zkDeclSkin : public zkDecl {
 public:
     static constexpr int LIST_GRANULARITY = 16;
-    static constexpr int IMPLICIT_TEXT_SIZE = 2048;
 
     zkDeclSkin();
     ~zkDeclSkin() override {}                                       // 0
