@@ -368,13 +368,15 @@ void wqPlayer::DieFinally(const zkVec3& dir, int damage) {
     weapon = 0;
 }
 
+// The body is posed in the player's facing, turned about his up only: the pitch of his look would lean it over and
+// sink it into the floor when he died looking up or down.
 void wqPlayer::LeaveRagdollProxy(const zkVec3& dir, int damage) {
     StartRagdoll();
     physicsObj.SetContents(0);
     const char* proxyDef = spawnArgs.GetString("def_deathProxy_mp");
     wqSpiritProxy* proxy = proxyDef[0] != '\0' && gameLocal.FindEntityDef(proxyDef, false) != nullptr
                                ? wqSpiritProxy::CreateProxy(proxyDef, this, physicsObj.GetOrigin(),
-                                                            physicsObj.GetAxis(), viewAngles.ToMat3(), viewAngles,
+                                                            physicsObj.GetAxis(), viewAxis, viewAngles,
                                                             GetOrientation())
                                : nullptr;
     if (proxy != nullptr) {

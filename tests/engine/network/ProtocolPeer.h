@@ -14,6 +14,7 @@
 
 #include "engine/network/MsgChannel.h"
 #include "engine/network/NetworkProtocol.h"
+#include "engine/network/UsercmdDelta.h"
 #include "sys/net/Port.h"
 #include "tests/engine/network/NetworkTestSupport.h"
 
@@ -103,11 +104,27 @@ public:
                 in.msg.ReadBits(32);
                 if (in.msg.ReadBits(8) == SUM_SNAPSHOT) {
                     snapshotSequence = in.msg.ReadBits(32);
+                    gameFrame = in.msg.ReadBits(32);
+                    gameTime = in.msg.ReadBits(32);
                     snapshot = true;
                 }
             }
         }
         return snapshot;
+    }
+
+    // The command for the frame after the server's last snapshot, as a client sends it each frame: the server
+    // takes a command only when its time is later than the one before.
+    void SendUsercmd(const userCommand_t& cmd) {
+        userCommand_t next = cmd;
+        next.gameTime = gameTime + USERCMD_MSEC;
+        SendUnreliable([&](zkBitMsg& m) {
+            m.WriteBits(CUM_USERCMD, 8);
+            m.WriteBits(0, -16);
+            m.WriteBits(gameFrame + 1, 32);
+            m.WriteBits(1, 8);
+            WriteUsercmdDelta(m, next, nullptr);
+        });
     }
 
     // Sends the reliable message and exchanges packets until the server took it.
@@ -148,6 +165,9 @@ public:
     int slot = -1;
     int serverSequence = 0;
     int snapshotSequence = 0;
+    // The server's game frame and time its last snapshot was taken in.
+    int gameFrame = 0;
+    int gameTime = 0;
     Clock::time_point start = Clock::now();
 };
 
