@@ -13,9 +13,6 @@ ZK_END_CLASS
 namespace {
 constexpr int8_t FULL_MOVE = USERCMD_MOVE_MAX;
 constexpr int8_t CROUCH_MOVE = -USERCMD_MOVE_MAX;
-
-float NormalizedAngle(float angle) { return angle > 180.0f ? angle - 360.0f : angle; }
-
 }  // namespace
 
 void wqArtificialPlayer::Spawn() {
@@ -128,9 +125,9 @@ void wqArtificialPlayer::DecideCommand() {
     }
     cmd.upmove = blocked ? FULL_MOVE : (botCrouch ? CROUCH_MOVE : 0);
 
-    for (int i = 0; i < 3; i++) {
-        angles[i] = NormalizedAngle(angles[i]);
-    }
+    // A look at an enemy below comes as a pitch just above -360: taken as it is, the view would clamp it to a look
+    // straight up for the frame the bot aims and fires in.
+    angles.Normalize180();
     localViewAngles.Zero();
     // The view's deltas are measured against the angles of the command the
     // player takes next. The rest of the last command stays until then: the

@@ -122,6 +122,43 @@ TEST_F(ArtificialPlayer, ChoosesTheNearestVisibleLivingEnemyWithinReach) {
     EXPECT_EQ(bot->FindEnemy(), far);
 }
 
+// The bot looks at its enemy, whether the enemy stands above or below it: a look down is never taken for a look
+// straight up. Each case plays in a lane of its own, so that nothing the bot fired before stands in its sight.
+TEST_F(ArtificialPlayer, LooksUpOrDownAtItsEnemy) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    zkPlayer* enemy = AddPlayer(0, "enemy");
+    wqArtificialPlayer* bot = AddBot();
+    ASSERT_NE(bot, nullptr);
+    gameLocal.time += USERCMD_MSEC;
+    bot->Think();  // the first think takes the spawn angles
+    bot->ServerSpectate(false);  // brought into play, as the rules do when it may play
+    struct lookCase_t {
+        const char* name;
+        float height;
+        float pitch;  // positive looks down
+    };
+    // The enemy 200 units away from the bot, at the height given: atan(height / 200).
+    const lookCase_t cases[] = {
+        {"above", 20.0f, -5.71f},
+        {"below", -20.0f, 5.71f},
+        {"far below", -200.0f, 45.0f},
+    };
+    float lane = 0.0f;
+    for (const lookCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        lane += 300.0f;
+        const zkVec3 at = BESIDE_BRUSH + zkVec3(0.0f, lane, 0.0f);
+        Place(bot, at);
+        Place(enemy, at + zkVec3(-200.0f, 0.0f, c.height));
+        ASSERT_EQ(bot->FindEnemy(), enemy);
+        gameLocal.time += USERCMD_MSEC;
+        bot->Think();
+        EXPECT_NEAR(bot->viewAngles.pitch, c.pitch, 0.05f);
+        zkAngles off(0.0f, bot->viewAngles.yaw - 180.0f, 0.0f);
+        EXPECT_NEAR(off.Normalize180().yaw, 0.0f, 0.05f) << bot->viewAngles.yaw;
+    }
+}
+
 TEST_F(ArtificialPlayer, InTeamPlayTeamMatesAreNoEnemies) {
     StartServer(zkMultiplayerGame::GAME_TDM);
     wqArtificialPlayer* bot = AddBot();
