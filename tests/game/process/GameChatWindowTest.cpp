@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/engine/network/ServerProcessSupport.h"
 #include "tests/engine/process/RunOutput.h"
@@ -47,6 +49,28 @@ protected:
         return picture.width == 640 && picture.height == 480 &&
                CountNear(picture, 18, HEALTH_ROW, 168, HEALTH_ROW + 1, HEALTH_RED, HEALTH_TOLERANCE) >= SHOWN_HEALTH;
     }
+    // Runs a listen server on the arena in the window, on a port the system gives it; `play` runs once the
+    // match's HUD shows and the run ends after it.
+    EngineRun PlayOnTheArenaServer(const std::vector<std::string>& extra,
+                                   const std::function<void(unsigned long)>& play) {
+        std::vector<std::string> arguments = {"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set",
+                                              "net_ip", "127.0.0.1", "+set", "net_port",
+                                              std::to_string(servertest::ANY_PORT)};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.insert(arguments.end(), {"+spawnServer", "arena"});
+        return RunWithUser(Arguments(arguments),
+                           [&](unsigned long window) {
+                               if (!WaitForMap(window)) {
+                                   ADD_FAILURE() << "the arena never showed";
+                               } else {
+                                   EXPECT_TRUE(ShowsHealthBar(WaitForPicture(window, ShowsHealthBar)))
+                                       << "the match's HUD shows no health";
+                                   play(window);
+                               }
+                               ConsoleCommand(window, "quit");
+                           },
+                           600);
+    }
     // Opens the chat line, types the text and ends it with the key, each step in a frame of its own.
     void Chat(unsigned long window, const std::string& text, unsigned long endKey) {
         screen.TapKey(window, KEYSYM_T, CENTRE_X, CENTRE_Y);
@@ -62,39 +86,27 @@ TEST_F(GameProcessChatWindow, TheChatLineTakesTheTypedTextAndReturnSendsItToTheO
     EngineProcess client;
     PrepareProcess(client);
     std::string clientOutput;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "net_ip", "127.0.0.1", "+set",
-                   "net_port", std::to_string(servertest::ANY_PORT), "+spawnServer", "arena"}),
-        [&](unsigned long window) {
-            if (!WaitForMap(window)) {
-                ADD_FAILURE() << "the arena never showed";
-                ConsoleCommand(window, "quit");
-                return;
-            }
-            EXPECT_TRUE(ShowsHealthBar(WaitForPicture(window, ShowsHealthBar))) << "the match's HUD shows no health";
-            DrawSmallFrames(window);
-            // The listen server took the port the system gave it, as its spawn line says.
-            const int port = servertest::SpawnedPort(engine.CurrentOutput());
-            if (port == 0) {
-                ADD_FAILURE() << "the listen server printed no spawn line";
-                ConsoleCommand(window, "quit");
-                return;
-            }
-            client.Start(servertest::ClientArguments(port), 600);
-            if (!client.WaitForOutput("received first snapshot", JOIN_SECONDS)) {
-                ADD_FAILURE() << "the client never joined:\n" << client.CurrentOutput();
-            } else {
-                Chat(window, "hello there", KEYSYM_RETURN);
-                EXPECT_TRUE(client.WaitForOutput(SENT_LINE, CHAT_SECONDS)) << "the sent line never arrived";
-                Chat(window, DROPPED_WORD, KEYSYM_ESCAPE);
-                Chat(window, "again", KEYSYM_RETURN);
-                EXPECT_TRUE(client.WaitForOutput(NEXT_LINE, CHAT_SECONDS)) << "the chat line did not open again";
-            }
-            client.Send("disconnect\nquit\n");
-            clientOutput = client.Stop().output;
-            ConsoleCommand(window, "quit");
-        },
-        600);
+    const EngineRun run = PlayOnTheArenaServer({}, [&](unsigned long window) {
+        DrawSmallFrames(window);
+        // The listen server took the port the system gave it, as its spawn line says.
+        const int port = servertest::SpawnedPort(engine.CurrentOutput());
+        if (port == 0) {
+            ADD_FAILURE() << "the listen server printed no spawn line";
+            return;
+        }
+        client.Start(servertest::ClientArguments(port), 600);
+        if (!client.WaitForOutput("received first snapshot", JOIN_SECONDS)) {
+            ADD_FAILURE() << "the client never joined:\n" << client.CurrentOutput();
+        } else {
+            Chat(window, "hello there", KEYSYM_RETURN);
+            EXPECT_TRUE(client.WaitForOutput(SENT_LINE, CHAT_SECONDS)) << "the sent line never arrived";
+            Chat(window, DROPPED_WORD, KEYSYM_ESCAPE);
+            Chat(window, "again", KEYSYM_RETURN);
+            EXPECT_TRUE(client.WaitForOutput(NEXT_LINE, CHAT_SECONDS)) << "the chat line did not open again";
+        }
+        client.Send("disconnect\nquit\n");
+        clientOutput = client.Stop().output;
+    });
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     EXPECT_NE(clientOutput.find(SENT_LINE), std::string::npos) << clientOutput;
     EXPECT_EQ(clientOutput.find(DROPPED_WORD), std::string::npos) << "a line left with Esc is not sent";
@@ -104,35 +116,24 @@ TEST_F(GameProcessChatWindow, TheChatLineTakesTheTypedTextAndReturnSendsItToTheO
 TEST_F(GameProcessChatWindow, TheChatLinesShowAboveTheStatusBlocksAndLeaveThemAsTheyWere) {
     xPicture_t before;
     xPicture_t withLines;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "com_fixedTic", "1", "+set",
-                   "net_ip", "127.0.0.1", "+set", "net_port", std::to_string(servertest::ANY_PORT), "+set",
-                   "net_allowCheats", "1", "+spawnServer", "arena"}),
-        [&](unsigned long window) {
-            if (!WaitForMap(window)) {
-                ADD_FAILURE() << "the arena never showed";
-                ConsoleCommand(window, "quit");
-                return;
-            }
-            EXPECT_TRUE(ShowsHealthBar(WaitForPicture(window, ShowsHealthBar))) << "the match's HUD shows no health";
-            // Still, facing the lit south wall: nothing but the lines changes the picture.
-            ConsoleCommand(window, "setviewpos 608 160 69 270");
-            before = WaitForStillPicture(window, ShowsHealthBar, STATUS_BLOCKS);
-            // Each command waits for its echo: once the last is echoed, every line is in the chat.
-            for (const char* line : KILL_LINES) {
-                ConsoleCommand(window, std::string("addChatLine \"") + line + "\"");
-            }
-            WaitForNewFrames(window, 2);
-            withLines = WaitForStillPicture(
-                window,
-                [&](const xPicture_t& p) {
-                    return ChangedPixels(before, p, CHAT_BAND.x0, CHAT_BAND.y0, CHAT_BAND.x1, CHAT_BAND.y1) >=
-                           SHOWN_CHAT_PIXELS;
-                },
-                CHAT_BAND, 0, CHAT_SHOW_FRAMES);
-            ConsoleCommand(window, "quit");
-        },
-        600);
+    const EngineRun run = PlayOnTheArenaServer(
+        {"+set", "com_fixedTic", "1", "+set", "net_allowCheats", "1"}, [&](unsigned long window) {
+        // Still, facing the lit south wall: nothing but the lines changes the picture.
+        ConsoleCommand(window, "setviewpos 608 160 69 270");
+        before = WaitForStillPicture(window, ShowsHealthBar, STATUS_BLOCKS);
+        // Each command waits for its echo: once the last is echoed, every line is in the chat.
+        for (const char* line : KILL_LINES) {
+            ConsoleCommand(window, std::string("addChatLine \"") + line + "\"");
+        }
+        WaitForNewFrames(window, 2);
+        withLines = WaitForStillPicture(
+            window,
+            [&](const xPicture_t& p) {
+                return ChangedPixels(before, p, CHAT_BAND.x0, CHAT_BAND.y0, CHAT_BAND.x1, CHAT_BAND.y1) >=
+                       SHOWN_CHAT_PIXELS;
+            },
+            CHAT_BAND, 0, CHAT_SHOW_FRAMES);
+    });
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_FALSE(before.Empty()) << run.output.substr(0, 20000);
     EXPECT_GE(ChangedPixels(before, withLines, CHAT_BAND.x0, CHAT_BAND.y0, CHAT_BAND.x1, CHAT_BAND.y1),

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/engine/process/DataSetWindow.h"
@@ -33,28 +34,36 @@ const Spot SPOTS[] = {
 constexpr int LIT_SHARE_DIVISOR = 4;
 constexpr size_t LIT_COLOURS = 50;
 
-class GameTourPicturesWindow : public DataSetWindowTest, public testing::WithParamInterface<Spot> {};
+// Plays a map through the window, unseen by its monsters: `look` runs once the map shows and the run ends after
+// it; `shown` says whether the map showed at all.
+class TourWindowTest : public DataSetWindowTest {
+protected:
+    EngineRun PlayUnseen(const char* map, bool& shown, const std::function<void(unsigned long)>& look) {
+        return RunWithUser(Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set",
+                                      "in_mouse", "0", "+devmap", map}),
+                           [&](unsigned long window) {
+                               shown = WaitForMap(window);
+                               if (shown) {
+                                   ConsoleCommand(window, "notarget");
+                                   look(window);
+                               }
+                               ConsoleCommand(window, "quit");
+                           },
+                           240);
+    }
+};
+
+class GameTourPicturesWindow : public TourWindowTest, public testing::WithParamInterface<Spot> {};
 
 TEST_P(GameTourPicturesWindow, TheMapSeenFromAFixedSpotIsLitAndNotBlank) {
     const Spot spot = GetParam();
     xPicture_t picture;
     bool shown = false;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set", "in_mouse", "0", "+devmap",
-                   spot.map}),
-        [&](unsigned long window) {
-            shown = WaitForMap(window);
-            if (!shown) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
-            ConsoleCommand(window, "notarget");
-            ConsoleCommand(window, std::string("setviewpos ") + spot.setviewpos);
-            picture = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p); }, WHOLE_WINDOW,
-                                          640 * 480 / 20);
-            ConsoleCommand(window, "quit");
-        },
-        240);
+    const EngineRun run = PlayUnseen(spot.map, shown, [&](unsigned long window) {
+        ConsoleCommand(window, std::string("setviewpos ") + spot.setviewpos);
+        picture = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p); }, WHOLE_WINDOW,
+                                      640 * 480 / 20);
+    });
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(shown) << spot.map << " never showed\n" << run.output.substr(0, 20000);
     ASSERT_EQ(picture.width, 640);
@@ -90,7 +99,7 @@ constexpr int WALL_LIT_SUM = 20;
 // At least this share of the band lit: the wall's texture has its dark seams, a black wall none lit.
 constexpr int WALL_LIT_SHARE_DIVISOR = 2;
 
-class GameTourWallsWindow : public DataSetWindowTest, public testing::WithParamInterface<Walls> {};
+class GameTourWallsWindow : public TourWindowTest, public testing::WithParamInterface<Walls> {};
 
 TEST_P(GameTourWallsWindow, EveryWallOfTheRoomIsLit) {
     const Walls walls = GetParam();
@@ -99,27 +108,16 @@ TEST_P(GameTourWallsWindow, EveryWallOfTheRoomIsLit) {
     int litPixels[4] = {-1, -1, -1, -1};
     std::string kept[4];
     bool shown = false;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set", "in_mouse", "0", "+devmap",
-                   walls.map}),
-        [&](unsigned long window) {
-            shown = WaitForMap(window);
-            if (!shown) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
-            ConsoleCommand(window, "notarget");
-            ConsoleCommand(window, "god");
-            for (int wall = 0; wall < 4; wall++) {
-                ConsoleCommand(window, std::string("setviewpos ") + walls.setviewpos[wall]);
-                const xPicture_t picture = WaitForStillPicture(
-                    window, [](const xPicture_t& p) { return ShowsMap(p); }, WALL_BAND, bandPixels / 50);
-                litPixels[wall] = LitPixels(picture, WALL_BAND, WALL_LIT_SUM);
-                kept[wall] = Keep(picture, std::string(walls.map) + "_" + wallNames[wall] + "_wall");
-            }
-            ConsoleCommand(window, "quit");
-        },
-        240);
+    const EngineRun run = PlayUnseen(walls.map, shown, [&](unsigned long window) {
+        ConsoleCommand(window, "god");
+        for (int wall = 0; wall < 4; wall++) {
+            ConsoleCommand(window, std::string("setviewpos ") + walls.setviewpos[wall]);
+            const xPicture_t picture = WaitForStillPicture(
+                window, [](const xPicture_t& p) { return ShowsMap(p); }, WALL_BAND, bandPixels / 50);
+            litPixels[wall] = LitPixels(picture, WALL_BAND, WALL_LIT_SUM);
+            kept[wall] = Keep(picture, std::string(walls.map) + "_" + wallNames[wall] + "_wall");
+        }
+    });
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     ASSERT_TRUE(shown) << walls.map << " never showed\n" << run.output.substr(0, 20000);
     for (int wall = 0; wall < 4; wall++) {
