@@ -342,7 +342,7 @@ void wqHarvesterMine::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 // A launched mine moves with its own body; a client's copy takes it on when the server's has, so that both
 // sides read the same physics. The server's explosion is shown here as the server's mine shows it: hidden,
-// with its light and sound; the effects, debris and damage stay the server's.
+// with its light and sound, its triggers gone; the effects, debris and damage stay the server's.
 void wqHarvesterMine::ReadFromSnapshot(zkBitMsgDelta& msg) {
     const int sent = msg.ReadBits(MINE_STATE_BITS);
     const bool launched = msg.ReadBits(1) != 0;
@@ -353,8 +353,18 @@ void wqHarvesterMine::ReadFromSnapshot(zkBitMsgDelta& msg) {
     if ((sent == DONE || sent == EXPLODED) && mineState != DONE && mineState != EXPLODED) {
         Explode(CollisionHere(WORLD_ENTITY_NUMBER, zkVec3(0.0f, 0.0f, 1.0f)));
         Hide();
+        DeleteClientTriggers();
     }
     mineState = sent;
+}
+
+// The server's mine drops its triggers as it goes off. Triggers travel in no snapshot, so no word of their
+// removal reaches a client, and a removal on a client only hides what the server owns: the client's copies
+// would stay for the rest of the map, entities of the map that the server no longer has. They go here.
+void wqHarvesterMine::DeleteClientTriggers() {
+    for (zkEntity* trigger : {GetDetonateTrigger(), GetAttractionTrigger()}) {
+        delete trigger;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -66,6 +66,8 @@ private:
                            const char* maxsDefault, bool attraction);
     // A contact at the mine's place against the entity with the normal.
     traceResult_t CollisionHere(int entityNum, const zkVec3& normal) const;
+    // On a client, once the server's mine has gone off: deletes the client's copies of its triggers.
+    void DeleteClientTriggers();
     // Adds, moves, fades or frees the light from the stored description.
     void PresentLight();
     void FreeLight();

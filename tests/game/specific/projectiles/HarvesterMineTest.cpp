@@ -115,10 +115,14 @@ TEST_F(HarvesterMines, TheLightIsShownFromItsDescriptionAndTheBlastLightFades) {
 }
 
 // A client's copy is spawned, never created nor launched: it takes on the launched mine's own body from the
-// snapshot, follows it, and shows its explosion hidden, with the blast light, as the server's mine does.
+// snapshot, follows it, and shows its explosion hidden, with the blast light, as the server's mine does. The
+// triggers, which no snapshot carries, are deleted with the explosion, as the server's are dropped.
 TEST_F(HarvesterMines, AClientsCopyTakesOnTheLaunchedMinesBodyAndShowsItsExplosion) {
     wqHarvesterMine* mine = Lay(nullptr);
     auto* copy = Place<wqHarvesterMine>("harvester_mine", "copy");
+    ASSERT_NE(copy->GetDetonateTrigger(), nullptr);
+    ASSERT_NE(copy->GetAttractionTrigger(), nullptr);
+    const int copyTriggers[] = {copy->GetDetonateTrigger()->entityNumber, copy->GetAttractionTrigger()->entityNumber};
     EXPECT_TRUE(mine->IsNetworkSynced());
     mine->GetPhysics()->SetOrigin(zkVec3(30, 0, -100));
     CarrySnapshot(*mine, *copy);
@@ -131,6 +135,9 @@ TEST_F(HarvesterMines, AClientsCopyTakesOnTheLaunchedMinesBodyAndShowsItsExplosi
     EXPECT_EQ(copy->GetMineState(), wqHarvesterMine::EXPLODED);
     EXPECT_TRUE(copy->IsHidden());
     EXPECT_EQ(copy->GetLight().radiusExtents, zkVec3(80, 80, 80)) << "the blast light";
+    for (const int number : copyTriggers) {
+        EXPECT_EQ(gameLocal.entities[number], nullptr) << "the client's trigger " << number << " is deleted";
+    }
     copy->ClientPredictionThink();
     EXPECT_NE(copy->GetLightHandle(), -1) << "presented on the client";
     gameLocal.isClient = false;
