@@ -178,19 +178,22 @@ TEST_P(GameProcessPlaceMaps, PlaysTenSecondsTakesDamageAndTriggersAndLoadsItsOwn
 }
 
 // The output from the map's start on of a listen server on the arena running the commands and quitting; the run's
-// failures (a time-out, an exit code, a problem printed) fail the test.
-std::string PlayOnTheArena(const std::string& commands) {
+// failures (a time-out, an exit code, a problem printed but the allowed warnings) fail the test. The settings come
+// before the map starts.
+std::string PlayOnTheArena(const std::string& commands, const std::vector<std::string>& settings = {},
+                           const std::vector<std::string>& allowedWarnings = {}) {
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
     demo.engine.WriteFile("base/arena_test.cfg", commands + "quit\n");
     // The listen server takes any port the system gives it: no client joins.
-    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
-                                           "net_allowCheats", "1", "+set", "net_port", "-1", "+spawnServer", "arena",
-                                           "+exec", "arena_test.cfg"},
-                                          300);
+    std::vector<std::string> arguments = {"+set", "com_fixedTic", "1", "+set", "developer", "1",
+                                          "+set", "net_allowCheats", "1", "+set", "net_port", "-1"};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    arguments.insert(arguments.end(), {"+spawnServer", "arena", "+exec", "arena_test.cfg"});
+    const EngineRun run = demo.engine.Run(arguments, 300);
     EXPECT_TRUE(processoutput::EndedCleanly(run));
     const std::string played = After(run.output, "------- Game Map Init");
-    EXPECT_EQ(Problems(played, {}), "");
+    EXPECT_EQ(Problems(played, allowedWarnings), "");
     return played;
 }
 
@@ -226,6 +229,62 @@ TEST(GameProcessArena, AKilledPlayerLeavesHisBodyFallingAsARagdollThatGoesAfterI
     EXPECT_NEAR(fallen.y, fresh.y, 48.0f);
     const std::string gone = After(played, "\ncorpse_gone");
     EXPECT_EQ(gone.substr(0, gone.find("corpse_done")).find("wqMPDeathProxy_"), std::string::npos) << gone;
+}
+
+// The number of every multiplayer corpse that "entityState" listed with its height, in order. A corpse's origin is
+// its body's centre.
+std::vector<std::pair<std::string, float>> CorpseHeights(const std::string& output) {
+    const std::string name = R"re(^wqMPDeathProxy_player_deathproxy_mp_(\d+): )re";
+    const std::string pattern = name + R"re(wqMPDeathProxy origin \(\S+ \S+ (\S+)\))re";
+    std::vector<std::pair<std::string, float>> heights;
+    for (const textpattern::groups_t& place : textpattern::FindAll(output, pattern, textpattern::lines_t::EACH_LINE)) {
+        heights.emplace_back(place[1], std::stof(place[2]));
+    }
+    return heights;
+}
+
+// The numbers of the entities a text names by pattern, the number the pattern's first group.
+std::set<std::string> NumbersNamed(const std::string& output, const std::string& pattern) {
+    std::set<std::string> numbers;
+    for (const textpattern::groups_t& named : textpattern::FindAll(output, pattern)) {
+        numbers.insert(named[1]);
+    }
+    return numbers;
+}
+
+// Artificial players fight a match on the arena: each one killed leaves his body on the floor where he fell. A bot
+// aiming down at its enemy once looked straight up instead, and its body, posed with that look, started lying
+// half into the floor: pushed out with a warning, it popped up. A body that starts in another one lying there is
+// pushed out of it, as bodies are out of anything solid.
+TEST(GameProcessArena, TheBodiesOfPlayersKilledInABotMatchStartOnTheFloor) {
+    constexpr int LOOKS = 40;
+    std::string looks;
+    for (int look = 0; look < LOOKS; look++) {
+        looks += "wait 25\necho corpse_look\nentityState *deathproxy*\n";
+    }
+    const std::string played =
+        PlayOnTheArena(looks, {"+set", "g_artificialPlayerCount", "3"}, {": body 'body' stuck in "});
+    ASSERT_NE(played.find(" was killed by "), std::string::npos) << "nobody was killed\n" << Tail(played);
+    const std::set<std::string> corpses = NumbersNamed(played, R"re(wqMPDeathProxy_player_deathproxy_mp_(\d+))re");
+    const std::string stuckIn = R"re(: body 'body' stuck in (\d+) )re";
+    for (const std::string& number : NumbersNamed(played, stuckIn)) {
+        EXPECT_EQ(corpses.count(number), 1u) << "a body started in entity " << number << ", not in another body\n"
+                                             << Tail(played);
+    }
+    // A body pushed out of another one goes along the other's face nearest to it, which can be the bottom of a
+    // corpse lying on the floor, and so down into the floor: those bodies are left out here.
+    const std::set<std::string> pushed =
+        NumbersNamed(played, R"re(wqMPDeathProxy_player_deathproxy_mp_(\d+)(?=: body 'body' stuck in ))re");
+    const std::vector<std::pair<std::string, float>> heights = CorpseHeights(played);
+    ASSERT_FALSE(heights.empty()) << Tail(played);
+    // A body lying on its side has its centre 11 over the floor; standing, it is posed 30 over his feet, lifted a
+    // little as it starts.
+    for (const auto& [number, z] : heights) {
+        if (pushed.count(number) == 0) {
+            EXPECT_GE(z, 10.0f) << "body " << number << " lay in the floor";
+            EXPECT_LE(z, 40.0f) << "body " << number << " floated over the floor";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameProcessMaps, GameProcessPlaceMaps, testing::Values("monsters", "world", "consoles", "arena"));
