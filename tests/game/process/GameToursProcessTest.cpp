@@ -47,9 +47,6 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
     "patrol: body 'l_upperarm' stuck in",
     // The demo map ships only the 48-unit navigation file; its monsters that look for the 96-unit one do without.
     "Couldn't load AAS file: 'maps/demo.aas96'",
-    // The hall's game trigger keeps its count under the return key its "call" begins with: a binding that begins
-    // with a return key first looks that word up as a function, and warns that there is none.
-    "wqFuncParmAccessor: Function demo_entries did not exist",
     // "call none demo_shuttle_board", as the demo's notes give it, asks for the return value under the key "none".
     "wqFuncParmAccessor: Function none did not exist",
     "Return key assigned for function (demo_shuttle_board) that returns void",

@@ -78,9 +78,6 @@ inline const std::vector<std::string> DEMO_ALLOWED_WARNINGS = {
     "centurionRoar() called more than once!",
     // The map ships only the 48-unit navigation file; its monsters that look for the 96-unit one do without.
     "Couldn't load AAS file: 'maps/demo.aas96'",
-    // The hall's game trigger keeps its count under the return key its "call" begins with, which is first looked
-    // up as a function.
-    "wqFuncParmAccessor: Function demo_entries did not exist",
 };
 
 // Plays the world map with the input and the schedule; a run that timed out, did not reach its end or printed a
