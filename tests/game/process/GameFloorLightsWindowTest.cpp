@@ -1,7 +1,8 @@
-// The world map's two floor lights as a player sees them: the alarm light
-// and the game light each lay a pool of their own colour on the tiles round
-// them, not a grid of glowing seams. Pictures are waited for, so a slow
-// machine only takes longer.
+// The world map's lights by the floor as a player sees them: the alarm
+// light, the game light and the floor lamp each lay a pool of their own
+// colour on the tiles round them, not a grid of glowing seams, as a light
+// on the floor itself would. Pictures are waited for, so a slow machine
+// only takes longer.
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,11 @@ struct floorLight_t {
 const floorLight_t FLOOR_LIGHTS[] = {
     {"light_alarm", "setviewpos 832 1860 69 90", RED, BLUE},
     {"light_game", "setviewpos 992 1860 69 90", BLUE, RED},
+    {"light_demo_lamp", "setviewpos 1312 260 69 90", RED, BLUE},
 };
 
 // Looking down at the floor 50 degrees: the tiles west of the light's pool centre, clear of the HUD, of the held
-// gun and of the rail ride's rail that runs north past the game light.
+// gun, of the rail ride's rail that runs north past the game light and of the floor lamp's stand.
 constexpr float LOOK_DOWN = 50.0f;
 constexpr region_t POOL = {180, 110, 300, 230};
 // A pixel of the pool leads with its light's channel by half as much again as the one its colour holds back.
