@@ -301,6 +301,8 @@ public:
     virtual void Event_GetSpiritPower();
     virtual void Event_SetSpiritPower(float amount);
 
+    // Marks a confirmed hit on this player: the shade of his health and the start of its flash.
+    void ShowHitMark();
     // ---- spawn and respawn ----
     void BuildFireInfo();
     void ParseMapWeaponRestrictions();

@@ -237,8 +237,12 @@ void wqPlayer::ConfirmHit(zkEntity* attacker, const char* feedbackSound) {
         return;
     }
     shooter->StartSound(feedbackSound, SOUND_CHANNEL_ITEM, 0, false, nullptr);
+    ShowHitMark();
+}
+
+void wqPlayer::ShowHitMark() {
     SetShaderParm(HIT_SHADE_PARM, HitShade(health));
-    SetShaderParm(HIT_TIME_PARM, -2.0f * (static_cast<float>(gameLocal.time) * 0.001f));
+    SetShaderParm(HIT_TIME_PARM, -2.0f * (static_cast<float>(gameLocal.time) * MS_TO_SECONDS));
 }
 
 // ---- death ----

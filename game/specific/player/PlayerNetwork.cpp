@@ -434,8 +434,7 @@ void wqPlayer::ReceiveHitConfirmation(zkBitMsg& msg) {
         StartSound("snd_hitTeamFeedback", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         return;
     }
-    victim->SetShaderParm(HIT_SHADE_PARM, HitShade(victim->health));
-    victim->SetShaderParm(HIT_TIME_PARM, -2.0f * static_cast<float>(gameLocal.time) / 1000.0f);
+    victim->ShowHitMark();
     StartSound(victim->IsSpiritOrDeathWalking() ? "snd_hitSpiritFeedback" : "snd_hitFeedback", SOUND_CHANNEL_ITEM, 0,
                false, nullptr);
 }
