@@ -46,6 +46,7 @@ void R_ListImages_f(const zkCmdArgs& args) {
     common->Printf("\n%s", LIST_HEADER);
 
     const std::vector<zkImage*>& images = imageManager->Images();
+    const std::vector<bool> recurs = is("duplicated") ? imageManager->NamesRecurringLater() : std::vector<bool>();
     std::vector<listedImage> selected;
     long long totalBytes = 0;
     for (size_t i = 0; i < images.size(); i++) {
@@ -56,7 +57,7 @@ void R_ListImages_f(const zkCmdArgs& args) {
         if (is("uncompressed") && (image->opts.format == FMT_DXT1 || image->opts.format == FMT_DXT5)) {
             continue;
         }
-        if (is("duplicated") && !imageManager->NameRecursAfter(i)) {
+        if (is("duplicated") && !recurs[i]) {
             continue;
         }
         selected.push_back({image, image->StorageSize(), static_cast<int>(i)});

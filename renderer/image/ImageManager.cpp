@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "baselib/file/File.h"
 #include "framework/CmdSystem.h"
@@ -150,14 +151,17 @@ zkImage* zkImageManager::FindInChain(const zkStr& name) const {
 }
 
 // Records of one name share its hash chain, so only that chain is searched.
-bool zkImageManager::NameRecursAfter(size_t index) const {
-    const zkStr& name = images[index]->name;
-    for (int i = imageHash.First(name.FileNameHash()); i != -1; i = imageHash.Next(i)) {
-        if (static_cast<size_t>(i) > index && zkStr::CompareNoCase(images[i]->name.c_str(), name.c_str()) == 0) {
-            return true;
+std::vector<bool> zkImageManager::NamesRecurringLater() const {
+    std::vector<bool> recurs(images.size(), false);
+    std::unordered_set<std::string> later;
+    for (size_t i = images.size(); i-- > 0;) {
+        std::string folded = images[i]->name.c_str();
+        for (char& c : folded) {
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         }
+        recurs[i] = !later.insert(std::move(folded)).second;
     }
-    return false;
+    return recurs;
 }
 
 void zkImageManager::MakeResident(zkImage* image) {

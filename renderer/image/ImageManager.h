@@ -49,8 +49,9 @@ public:
     static zkStr NormalizeImageName(const char* name, bool fullTable);
 
     const std::vector<zkImage*>& Images() const { return images; }
-    // True when a record after the one at index has the same name in any case.
-    bool NameRecursAfter(size_t index) const;
+    // For every record, whether a record after it has the same name in any
+    // case: one pass over the list, whatever the hash's chain lengths.
+    std::vector<bool> NamesRecurringLater() const;
     bool InsideLevelLoad() const { return insideLevelLoad; }
 
     zkImage* defaultImage = nullptr;
