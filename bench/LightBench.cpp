@@ -34,6 +34,11 @@ constexpr int FULL_PARSES = 100000;
 constexpr int STEP_PERIOD = 16;
 constexpr int FADE_PHASE = 8;
 constexpr float FADE_SECONDS = 0.1f;
+
+// The render world the lights are presented to. Its call log is emptied
+// every frame: kept, it grows with every frame of every run, and the
+// benchmark timed the log's growth beside the lights.
+FakeRenderWorld world;
 zkDict LightArgs(int i) {
     zkDict args;
     args.Set("origin", FormatTemp("%d %d 96", i % 64 * 48, i / 64 * 48));
@@ -73,6 +78,7 @@ void BM_LightFrames(benchmark::State& state) {
             }
             gameFrameResult_t result = gameLocal.RunFrame(cmds);
             benchmark::DoNotOptimize(result);
+            world.lightDefCalls.clear();
         }
         fading = 0;
         for (const zkLight* light : lights) {
@@ -129,9 +135,8 @@ BENCHMARK(BM_LightFrames)->Arg(FULL_LIGHTS)->Arg(FULL_LIGHTS / 2)->Iterations(1)
 BENCHMARK(BM_ParseLights)->Arg(FULL_PARSES)->Arg(FULL_PARSES / 2)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
-    FakeRenderWorld world;
     return RunBenchmarks(
-        argc, argv, [&world] { StartGameClasses(&world); },
+        argc, argv, [] { StartGameClasses(&world); },
         [](const zkBenchTimes& times) {
             const std::string framesFull = "BM_LightFrames/" + std::to_string(FULL_LIGHTS) + "/iterations:1";
             const std::string framesHalf = "BM_LightFrames/" + std::to_string(FULL_LIGHTS / 2) + "/iterations:1";
