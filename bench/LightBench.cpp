@@ -78,7 +78,7 @@ void BM_LightFrames(benchmark::State& state) {
             }
             gameFrameResult_t result = gameLocal.RunFrame(cmds);
             benchmark::DoNotOptimize(result);
-            world.lightDefCalls.clear();
+            world.ForgetCalls();
         }
         fading = 0;
         for (const zkLight* light : lights) {

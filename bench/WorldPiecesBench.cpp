@@ -147,6 +147,8 @@ void BM_CiliaWaveAndVomiters(benchmark::State& state) {
         for (int frame = 0; frame < FRAMES; frame++) {
             gameFrameResult_t result = gameLocal.RunFrame(cmds);
             benchmark::DoNotOptimize(result);
+            // Kept, the fake world's call log grows through every run and is timed beside the pieces.
+            static_cast<FakeRenderWorld*>(gameRenderWorld)->ForgetCalls();
         }
         state.PauseTiming();
         pulled = 0;
