@@ -79,6 +79,34 @@ TEST(GameProcessDemoPlay, QuitTypedWhileTheMapLoadsEndsTheRunOnceItIsLoaded) {
     EXPECT_NE(run.log.find("Game Shutdown"), std::string::npos) << Tail(run.log);
 }
 
+// Each of the demo's three rooms is an area of its own under its own location name, as the HUD shows a developer
+// walking through them: no room's name spreads into the next through the door or the arch.
+TEST(GameProcessDemoPlay, EachRoomCarriesItsOwnLocationName) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
+                                           "g_printlocations", "1", "+devmap", "demo", "+wait", "10", "+echo",
+                                           "rooms-named", "+quit"},
+                                          120);
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_NE(After(run.output, "rooms-named"), "") << Tail(run.output);
+    EXPECT_EQ(run.output.find("overlaps"), std::string::npos) << Tail(run.output);
+    EXPECT_EQ(run.output.find("didn't contact a portal"), std::string::npos) << Tail(run.output);
+    const std::string path = demo.engine.FindSaveFile("demo_areas.txt");
+    ASSERT_FALSE(path.empty()) << Tail(run.output);
+    std::istringstream areas(demo.engine.ReadFile(path));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(areas, line);) {
+        const size_t colon = line.find(": ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        std::string name = line.substr(colon + 2);
+        name.erase(name.find_last_not_of("\r") + 1);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Hall", "Plaster_room", "Vault"}));
+}
+
 // As the README says: a listen server run as a developer keeps the asked-for count of artificial players
 // in the match beside its own player.
 TEST(GameProcessDemoPlay, AListenServerFillsItsMatchWithTheArtificialPlayersAskedFor) {

@@ -4,8 +4,8 @@
 // The navigation areas of the demo map (data/base/maps/demo.map) for a
 // 32 x 32 walker: where its origin can stand in the hall (around the
 // pillar), the doorway, the plaster room, the arch and the vault. The
-// doorway is the cluster portal between the hall and the rest, as the
-// map's area portal is. data/base/maps/demo.aas48 is this file written with
+// doorway and the arch are the cluster portals between the three rooms, as
+// the map's area portals are. data/base/maps/demo.aas48 is this file written with
 // the map's geometry checksum; the demo navigation test rewrites it when
 // VANTREL_DEMO_AAS_OUT names where to.
 
