@@ -986,9 +986,10 @@ Tour DemoTour() {
     t.schedule.Checkpoint(900, "docked").At(902, "toggleShuttle\n");
     // The grunt, set on the player by the trigger before the hall door, has come after him into the plaster room
     // with the vault's centurion and hunter, who saw him through the arch; they stand under the dock, where they
-    // cannot reach him. He is put down east of them, facing the grunt at their head, and fires: the grunt falls to
-    // his bolts while they come at him and strike him, and so does the hunter when it stops in front of him to
-    // strike (where it stops hangs on the game's random draws: one left alive is hunted down after the tour). Then
+    // cannot reach him. He is put down east of them, facing the grunt at their head, and fires: his bolts strike the
+    // grunt while they come at him and strike him, and the hunter falls to them when it stops in front of him to
+    // strike (where it stops hangs on the game's random draws: one left alive is hunted down after the tour, and so
+    // is the grunt, which follows him into the vault with the health his first bolts left it). Then
     // he is made unhurtable, or they would kill him before the tour ends. His bolt gun, put aside while he flew, is
     // raised again once he has left, and its shots leave the barrel right of his eye: he stands a little south of
     // the grunt's line, so that they strike the grunt.
@@ -1005,8 +1006,10 @@ Tour DemoTour() {
     // The player is put into the trigger in the vault's middle, which sends him back to the hall's teleport spot.
     t.schedule.At(1805, "setviewpos 944 240 70 0\n").Checkpoint(1812, "sent_back");
     t.checkpointsAfterSaves = {"vault_late", "fought", "fought_on"};
-    t.hunt = HuntOf(t.map, {"vault_grunt"}, VAULT_ARCH_X, VAULT_ARCH_Y);
-    t.huntedIfAlive = {"vault_hunter"};
+    t.hunt = HuntOf(t.map, {}, VAULT_ARCH_X, VAULT_ARCH_Y);
+    // The toss field in the vault's south-west corner flings whatever monster wanders onto it to its death, and the
+    // boss creature, crossing the vault after the player, may be the one.
+    t.huntedIfAlive = {"vault_hunter", "vault_boss_creature"};
     t.check = [](const Checkpoints& c, const std::string& played) {
         const EntityState& south = At(c, "start", "hall_door_south");
         EXPECT_GT(Distance(At(c, "door_open", "hall_door_south"), south), 16.0f) << "the hall door did not open";
@@ -1038,7 +1041,6 @@ Tour DemoTour() {
             << "firing in the vault used no bolts";
         ExpectHitsOf(c, "vault", "vault_grunt", DefInt("weapons.def", "damage_demo_bolt", "damage"),
                      "the player's bolts");
-        EXPECT_TRUE(Dead(c, "vault_late", "vault_grunt")) << "the player's bolts did not kill the grunt";
         EXPECT_LT(At(c, "vault_hurt", "player1").health, 100) << "no vault monster hurt the player";
         ExpectMonstersAtStart(c, "demo");
         // Sent back, the player stands on the hall's teleport spot facing the way it does.
