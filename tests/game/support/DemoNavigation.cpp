@@ -19,9 +19,9 @@ demoNavigation_t DemoNavigation() {
     // The door in the wall at x 384..400, y 160..224.
     demo.doorway = w.AddPortalArea(zkVec3(368, 176, 0), zkVec3(416, 208, TOP), 1, 2);
     demo.plasterRoom = w.AddArea(zkVec3(416, 16, 0), zkVec3(768, 368, TOP), zkAASWriter::WALK_AREA, 0, 2);
-    // The arch in the wall at x 784..800, y 128..256.
-    demo.arch = w.AddArea(zkVec3(768, 144, 0), zkVec3(816, 240, TOP), zkAASWriter::WALK_AREA, 0, 2);
-    demo.vault = w.AddArea(zkVec3(816, 16, 0), zkVec3(1168, 368, TOP), zkAASWriter::WALK_AREA, 0, 2);
+    // The arch in the wall at x 784..800, y 128..256, the cluster portal between the plaster room and the vault.
+    demo.arch = w.AddPortalArea(zkVec3(768, 144, 0), zkVec3(816, 240, TOP), 2, 3);
+    demo.vault = w.AddArea(zkVec3(816, 16, 0), zkVec3(1168, 368, TOP), zkAASWriter::WALK_AREA, 0, 3);
     const int joins[][2] = {{demo.hallWest, demo.hallSouth},     {demo.hallWest, demo.hallNorth},
                             {demo.hallSouth, demo.hallEast},     {demo.hallNorth, demo.hallEast},
                             {demo.hallEast, demo.doorway},       {demo.doorway, demo.plasterRoom},
