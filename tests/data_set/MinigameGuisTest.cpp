@@ -86,6 +86,52 @@ TEST_F(DataSetMinigameGuis, TheSlotMachineScreenReadsWithoutWarningAndShowsTheCo
     EXPECT_STREQ(credits->text.GetText(), "1234");
 }
 
+// The demo slot machine's nine symbols are nine declared materials, and its screen draws each reel's three symbols
+// as the materials the console names in the state, not as their names in text.
+TEST_F(DataSetMinigameGuis, TheSlotMachineDrawsEachReelsSymbolsAsNineDifferentPictures) {
+    const std::string def = TestHost().fileSystem.Contents("def/minigames.def");
+    const char* const symbolKeys[] = {"mtr_cherry", "mtr_orange", "mtr_lemon",  "mtr_apple",    "mtr_grape",
+                                      "mtr_melon",  "mtr_bar",    "mtr_barbar", "mtr_barbarbar"};
+    std::vector<std::string> symbols;
+    for (const char* key : symbolKeys) {
+        const std::string quoted = std::string("\"") + key + "\"";
+        const size_t at = def.find(quoted);
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t open = def.find('"', at + quoted.size());
+        const size_t close = def.find('"', open + 1);
+        symbols.push_back(def.substr(open + 1, close - open - 1));
+        const zkMaterial* material = declManager->FindMaterial(symbols.back().c_str(), false);
+        EXPECT_TRUE(material != nullptr && !material->IsImplicit() && material->GetState() != DS_DEFAULTED)
+            << key << ": " << symbols.back();
+    }
+    for (size_t i = 0; i < symbols.size(); i++) {
+        for (size_t j = i + 1; j < symbols.size(); j++) {
+            EXPECT_NE(symbols[i], symbols[j]) << symbolKeys[i] << " looks like " << symbolKeys[j];
+        }
+    }
+    zkUserInterfaceLocal* gui = Load(SLOTS_GUI);
+    ASSERT_NE(gui, nullptr);
+    char name[32];
+    for (int reel = 1; reel <= 3; reel++) {
+        for (int row = 1; row <= 3; row++) {
+            std::snprintf(name, sizeof(name), "r%ds%d_texture", reel, row);
+            gui->SetStateString(name, symbols[(reel - 1) * 3 + row - 1].c_str());
+        }
+    }
+    gui->StateChanged(0, true);
+    const char* const rows[] = {"Above%d", "PayLine%d", "Below%d"};
+    for (int reel = 1; reel <= 3; reel++) {
+        for (int row = 1; row <= 3; row++) {
+            std::snprintf(name, sizeof(name), rows[row - 1], reel);
+            zkWindow* window = gui->GetDesktop()->FindChildByName(name);
+            ASSERT_NE(window, nullptr) << name;
+            ASSERT_NE(window->backgroundMaterial, nullptr) << name << " draws no symbol";
+            EXPECT_EQ(window->backgroundMaterial->GetName(), symbols[(reel - 1) * 3 + row - 1]) << name;
+            EXPECT_STREQ(window->text.GetText(), "") << name << " writes its symbol's name";
+        }
+    }
+}
+
 TEST_F(DataSetMinigameGuis, TheSlotMachineButtonsSendTheConsolesCommandWords) {
     zkUserInterfaceLocal* gui = Load(SLOTS_GUI);
     ASSERT_NE(gui, nullptr);

@@ -11,6 +11,7 @@
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/process/RunOutput.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 
 namespace {
@@ -61,7 +62,9 @@ TEST(GameProcessMinigames, TheHallSlotMachineSpinsAndComesBackFromASaveToEndItsR
     const std::string path = engine.FindSaveFile("slots.save");
     ASSERT_FALSE(path.empty());
     const std::string save = engine.ReadFile(path);
-    for (const char* held : {"wqSlots", "hall_slots", "guis/minigames/slots.gui", "textures/demo/metal_trim"}) {
+    const std::string grape = datasetvalues::DefValue("minigames.def", "console_slots_demo", "mtr_grape");
+    for (const std::string& held : {std::string("wqSlots"), std::string("hall_slots"),
+                                    std::string("guis/minigames/slots.gui"), grape}) {
         EXPECT_NE(save.find(held), std::string::npos) << held;
     }
 
