@@ -677,6 +677,11 @@ TEST_F(DataSetGuis, TheConsoleScreensShowTheirStateAndTheirButtonsSendTheirWords
         {"menu", {{"page", "1"}}, nullptr, nullptr, "Welcome", false, nullptr, -1},
         {"menu", {{"page", "1"}, {"gui_parm1", "Hello"}}, "ToWelcome", nullptr, "Welcome", true, "Hello", -1},
         {"keypad", {{"keypad", "12"}}, "Key1", "keypad_1", "Typed", true, "12", -1},
+        {"keypad", {{"keypad", "12"}}, "Key5", "keypad_5", "Typed", true, "12", -1},
+        {"keypad", {{"keypad", "12"}}, "Key9", "keypad_9", "Typed", true, "12", -1},
+        {"keypad", {{"keypad", "12"}}, "Key0", "keypad_0", "Typed", true, "12", -1},
+        {"keypad", {{"keypad", "12"}}, "KeyClear", "clear", "Typed", true, "12", -1},
+        {"keypad", {{"keypad", "12"}}, "KeyBackspace", "backspace", "Typed", true, "12", -1},
         {"note", {{"guitext", "Read me"}}, nullptr, nullptr, "Text", true, "Read me", -1},
     };
     for (const auto& c : cases) {

@@ -617,9 +617,10 @@ Tour ConsolesTour() {
     // The GUI's point the player looks at when he faces the console, as he does once he has walked up to it.
     const std::pair<int, int> ahead = {GUI_WIDTH / 2, static_cast<int>((CONSOLE_SCREEN_TOP - EYE_Z) /
                                                                        CONSOLE_SCREEN_HEIGHT * GUI_HEIGHT)};
-    const std::pair<int, int> key1 = {110, 290};
-    const std::pair<int, int> key2 = {320, 290};
-    const std::pair<int, int> key3 = {530, 290};
+    // The middles of the keys 1, 2 and 3, the top row of the keypad's four.
+    const std::pair<int, int> key1 = {110, 150};
+    const std::pair<int, int> key2 = {320, 150};
+    const std::pair<int, int> key3 = {530, 150};
     PressGuiPoint(t.input, ahead, key2);
     t.schedule.Checkpoint(t.input.Tics(), "typed_2");
     PressGuiPoint(t.input, key2, key3);
