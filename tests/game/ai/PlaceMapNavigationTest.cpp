@@ -29,13 +29,6 @@ struct placeMap_t {
 const placeMap_t PLACE_MAPS[] = {
     {"monsters", 1376, 1376}, {"world", 2336, 2336}, {"consoles", 1696, 1536}, {"arena", 1216, 1216}};
 
-// The navigation types of "aas_types": the walker's half width and height.
-struct navigationType_t {
-    const char* extension;
-    float halfWidth;
-    float height;
-};
-const navigationType_t TYPES[] = {{"aas48", 16, 72}, {"aas96", 32, 96}};
 
 constexpr float AREA_TOP = 120.0f;
 
@@ -49,7 +42,7 @@ protected:
         zkMapFile map;
         ASSERT_TRUE(map.Parse(("maps/" + name + ".map").c_str()));
         checksum = map.GetGeometryChecksum();
-        for (const navigationType_t& type : TYPES) {
+        for (const navigationType_t& type : NAVIGATION_TYPES) {
             const std::string file = name + "." + type.extension;
             const std::string text = Writer(type).Text(checksum);
             if (const char* out = std::getenv("VANTREL_MAPS_AAS_OUT")) {
@@ -76,15 +69,15 @@ protected:
 };
 
 TEST_P(PlaceMapNavigation, TheCommittedFilesAreTheWritersWithTheMapsChecksum) {
-    for (size_t i = 0; i < std::size(TYPES); i++) {
+    for (size_t i = 0; i < std::size(NAVIGATION_TYPES); i++) {
         EXPECT_EQ(committed[i], written[i]) << "regenerate data/base/maps/" << GetParam().name << "."
-                                            << TYPES[i].extension << " with VANTREL_MAPS_AAS_OUT";
+                                            << NAVIGATION_TYPES[i].extension << " with VANTREL_MAPS_AAS_OUT";
     }
 }
 
 // A walker near the player start finds the far corner of the room in the same area, of either type.
 TEST_P(PlaceMapNavigation, ThePlayerStartAndTheFarCornerShareTheRoomsArea) {
-    for (const navigationType_t& type : TYPES) {
+    for (const navigationType_t& type : NAVIGATION_TYPES) {
         const std::string file = std::string("maps/") + GetParam().name + "." + type.extension;
         zkAASLocal aas;
         ASSERT_TRUE(aas.Init(file.c_str(), checksum)) << file;

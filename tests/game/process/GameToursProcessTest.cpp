@@ -45,8 +45,6 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
     // The patrol falls as a ragdoll from its pose, with the solid lamp on its left upper arm still attached (it is
     // removed only once the figure has started), so that limb starts inside the lamp: reported and pushed out.
     "patrol: body 'l_upperarm' stuck in",
-    // The demo map ships only the 48-unit navigation file; its monsters that look for the 96-unit one do without.
-    "Couldn't load AAS file: 'maps/demo.aas96'",
     // "call none demo_shuttle_board", as the demo's notes give it, asks for the return value under the key "none".
     "wqFuncParmAccessor: Function none did not exist",
     "Return key assigned for function (demo_shuttle_board) that returns void",

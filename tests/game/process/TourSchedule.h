@@ -76,8 +76,6 @@ private:
 inline const std::vector<std::string> DEMO_ALLOWED_WARNINGS = {
     // The vault centurion's waking script tries a second roar on purpose, to show that it only warns.
     "centurionRoar() called more than once!",
-    // The map ships only the 48-unit navigation file; its monsters that look for the 96-unit one do without.
-    "Couldn't load AAS file: 'maps/demo.aas96'",
 };
 
 // Plays the world map with the input and the schedule; a run that timed out, did not reach its end or printed a

@@ -14,6 +14,16 @@
 
 #include "baselib/math/Vector.h"
 
+// A navigation type of the data set's "aas_types": its files' extension and its walker's half width and height.
+struct navigationType_t {
+    const char* extension;
+    float halfWidth;
+    float height;
+};
+
+// The data set's navigation types, small first.
+inline constexpr navigationType_t NAVIGATION_TYPES[] = {{"aas48", 16, 72}, {"aas96", 32, 96}};
+
 struct aasWriterArea_t {
     zkVec3 min;               // floor corner
     zkVec3 max;               // ceiling corner
