@@ -71,6 +71,9 @@ public:
     enum throttle_t { THROTTLE_SPECTATE = 0, THROTTLE_READY, THROTTLE_TEAM, THROTTLE_MODEL, THROTTLE_COUNT };
 
     static constexpr int NUM_CHAT_LINES = 10;
+    // A spoken line in the chat: sender, then text. No line end: the chat's
+    // print adds one, and a second would leave a blank line after each message.
+    static constexpr const char* CHAT_LINE_FORMAT = "%s^0: %s";
     static constexpr int VOTE_TIME_MS = 20000;
     static constexpr int VOTE_PASS_DELAY_MS = 2000;
     static constexpr int NO_CLIENT = 255;  // a client number field that names nobody

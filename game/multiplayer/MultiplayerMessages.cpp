@@ -325,7 +325,7 @@ void zkMultiplayerGame::ProcessChatMessage(int clientNum, bool team, const char*
     out.msg.WriteBits(GAME_RELIABLE_MESSAGE_CHAT, 8);
     out.msg.WriteString(sender.c_str(), NAME_BUFFER);
     out.msg.WriteString(text, TEXT_BUFFER);
-    const zkStr line = FormatTemp("%s^0: %s\n", sender.c_str(), text);
+    const zkStr line = FormatTemp(CHAT_LINE_FORMAT, sender.c_str(), text);
     if (routing == EVERYBODY) {
         AddChatLine(line.c_str());
         SendToClients(-1, out.msg);
@@ -492,7 +492,7 @@ bool zkMultiplayerGame::ClientProcessMessage(int type, zkBitMsg& msg) {
         case GAME_RELIABLE_MESSAGE_CHAT:
         case GAME_RELIABLE_MESSAGE_TEAM_CHAT: {
             const chatLine_t chat = ReadChatLine(msg);
-            AddChatLine(FormatTemp("%s^0: %s\n", chat.name, chat.text));
+            AddChatLine(FormatTemp(CHAT_LINE_FORMAT, chat.name, chat.text));
             return true;
         }
         case GAME_RELIABLE_MESSAGE_SOUND_EVENT: {

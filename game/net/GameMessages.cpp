@@ -178,7 +178,7 @@ void zkGameLocal::EventWarning(const netEntityEvent_t* event, const char* fmt, .
     va_start(args, fmt);
     std::vsnprintf(buffer + length, sizeof(buffer) - length, fmt, args);
     va_end(args);
-    zkStr::Append(buffer, sizeof(buffer), "\n");
+    // The warning ends the line itself: a line end here would print a blank line after each.
     common->DeveloperWarning("%s", buffer);
 }
 
@@ -278,7 +278,7 @@ void zkGameLocal::ServerSendChatMessage(int to, const char* name, const char* te
     out.WriteString(text);
     BuildAndSend(to, out);
     if (to == -1 || to == localClientNum) {
-        multiplayerGame.AddChatLine(FormatTemp("%s^0: %s\n", name, text));
+        multiplayerGame.AddChatLine(FormatTemp(zkMultiplayerGame::CHAT_LINE_FORMAT, name, text));
     }
 }
 
@@ -335,7 +335,7 @@ void ShowSpecialMessage(zkBitMsg& msg) {
     zkStr text;
     if (SpecialText(kind, argc, args, text)) {
         gameLocal.multiplayerGame.AddChatLine(
-            FormatTemp("%s^0: %s\n", common->GetLanguageDict().GetString(label), text.c_str()));
+            FormatTemp(zkMultiplayerGame::CHAT_LINE_FORMAT, common->GetLanguageDict().GetString(label), text.c_str()));
     }
 }
 }  // namespace

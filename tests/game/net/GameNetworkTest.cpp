@@ -447,6 +447,8 @@ TEST_F(GameNetworkTest, ClientDeliveryReportsEventsForEmptySlotsAndDropsThoseFor
               std::string::npos)
         << output;
     EXPECT_EQ(output.find("event 202"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\n\n"), std::string::npos) << "each report is one line, with no blank one after it\n"
+                                                       << output;
     EXPECT_EQ(gameLocal.eventQueue.Start(), nullptr);
 
     // The server names every event it cannot deliver.
@@ -525,8 +527,8 @@ TEST_F(GameNetworkTest, ChatLinesKeepOnlyTheLatest) {
     }
     const zkMultiplayerGame& rules = gameLocal.multiplayerGame;
     const int kept = zkMultiplayerGame::NUM_CHAT_LINES;
-    EXPECT_EQ(rules.ChatLine(kept - 1), "Alice^0: " + std::to_string(sent - kept) + "\n");
-    EXPECT_EQ(rules.ChatLine(0), "Alice^0: " + std::to_string(sent - 1) + "\n");
+    EXPECT_EQ(rules.ChatLine(kept - 1), "Alice^0: " + std::to_string(sent - kept));
+    EXPECT_EQ(rules.ChatLine(0), "Alice^0: " + std::to_string(sent - 1));
     EXPECT_STREQ(rules.ChatLine(kept), "") << "older lines are gone";
     // Each line also went to every client as a chat message.
     int chats = 0;
@@ -545,7 +547,7 @@ TEST_F(GameNetworkTest, ChatIsNamedByTheSendersUserInfoNotByTheMessage) {
     m.msg.WriteString("Admin");
     m.msg.WriteString("hello");
     gameLocal.ServerProcessReliableMessage(1, m.msg);
-    EXPECT_STREQ(gameLocal.multiplayerGame.ChatLine(0), "Alice^0: hello\n");
+    EXPECT_STREQ(gameLocal.multiplayerGame.ChatLine(0), "Alice^0: hello");
 }
 
 // A client's chat goes out as one message of at most 256 bytes: the type,
@@ -598,10 +600,10 @@ TEST_F(GameNetworkTest, SpecialMessagesBecomeChatLinesOnlyForTheirThreeKinds) {
         std::vector<const char*> args;
         const char* line;  // null: nothing shown
     } cases[] = {
-        {1, {"#str_90001", "Bob"}, "Referee^0: Bob joined\n"},
-        {2, {"#str_90001", "Ann"}, "Referee^0: Ann joined\n"},
-        {2, {"nobody"}, "Referee^0: nobody\n"},
-        {3, {"#str_90001", "ignored"}, "Referee^0: %s joined\n"},
+        {1, {"#str_90001", "Bob"}, "Referee^0: Bob joined"},
+        {2, {"#str_90001", "Ann"}, "Referee^0: Ann joined"},
+        {2, {"nobody"}, "Referee^0: nobody"},
+        {3, {"#str_90001", "ignored"}, "Referee^0: %s joined"},
         {0, {"#str_90001", "Bob"}, nullptr},
         {4, {"#str_90001", "Bob"}, nullptr},
         {15, {"#str_90001", "Bob"}, nullptr},

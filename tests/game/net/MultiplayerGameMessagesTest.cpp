@@ -55,7 +55,7 @@ TEST_F(MultiplayerMessages, EachServerMessageIsReadBackWithItsEffect) {
     };
     const Row rows[] = {
         {GAME_RELIABLE_MESSAGE_CHAT, [] { gameLocal.multiplayerGame.ProcessChatMessage(-1, false, "server", "hi", nullptr); },
-         "server^0: hi\n"},
+         "server^0: hi"},
         {GAME_RELIABLE_MESSAGE_PRINT_EVENT, [] { gameLocal.multiplayerGame.PrintMessageEvent(-1, mp::MSG_JOINTEAM, 2, 1); },
          "Cid joined the Blue team"},
         {GAME_RELIABLE_MESSAGE_PRINT_EVENT, [] { gameLocal.multiplayerGame.PrintMessageEvent(-1, mp::MSG_VOTE, 1, 1); },
@@ -82,6 +82,39 @@ TEST_F(MultiplayerMessages, EachServerMessageIsReadBackWithItsEffect) {
         EXPECT_EQ(Rules().chatLineCount, before + 1) << row.line;
         EXPECT_STREQ(Rules().ChatLine(0), row.line) << "on the client";
         EXPECT_EQ(network.server.size(), 1u) << "a client sends nothing on";
+    }
+}
+
+// The chat print ends each line itself: a chat message shows as its one
+// line on the server that takes it and on the client that reads it, with no
+// blank line after it.
+TEST_F(MultiplayerMessages, AChatMessagePrintsAsOneLineWithNoBlankLineAfterIt) {
+    StartServer(mp::GAME_DM, 7);
+    AddPlayer(0, "Ann");
+    AddPlayer(1, "Bob");
+    StartMatch();
+    struct Row {
+        const char* name;
+        void (*send)();
+        const char* printed;
+    };
+    const Row rows[] = {
+        {"a player's chat", [] { gameLocal.multiplayerGame.ProcessChatMessage(0, false, "Ann", "hi", nullptr); },
+         "Ann^0: hi\n"},
+        {"the server's chat", [] { gameLocal.ServerSendChatMessage(-1, "server", "hello"); }, "server^0: hello\n"},
+    };
+    for (const Row& row : rows) {
+        gameLocal.isServer = true;
+        gameLocal.isClient = false;
+        gameLocal.localClientNum = 7;
+        network.server.clear();
+        TestHost().common.Clear();
+        row.send();
+        EXPECT_EQ(TestHost().common.Output(), row.printed) << row.name << ", on the server";
+        ASSERT_EQ(network.server.size(), 1u) << row.name;
+        TestHost().common.Clear();
+        Deliver(network.server[0], 6);
+        EXPECT_EQ(TestHost().common.Output(), row.printed) << row.name << ", on the client";
     }
 }
 
@@ -216,7 +249,7 @@ TEST_F(MultiplayerMessages, SpectatorChatDuringPlayReachesOnlySpectatorsUnlessAl
         Message m;
         m.Bits(GAME_RELIABLE_MESSAGE_CHAT, 8).Text("ignored").Text("psst");
         FromClient(m, 1);
-        const std::string line = "^2(Spectating) Bob^0: psst\n";
+        const std::string line = "^2(Spectating) Bob^0: psst";
         if (allowed) {
             EXPECT_EQ(network.TypesTo(-1), std::vector<int>{GAME_RELIABLE_MESSAGE_CHAT});
             EXPECT_EQ(Rules().chatLineCount, lines + 1);
@@ -250,7 +283,7 @@ TEST_F(MultiplayerMessages, ChatFromALongNameReachesTheClientsWithTheNameCut) {
     ASSERT_EQ(Rules().chatLineCount, before + 1);
     const std::string line = Rules().ChatLine(0);
     EXPECT_EQ(line.rfind("^2(Spectating) nnnn", 0), 0u) << line;
-    EXPECT_NE(line.find("^0: " + text + "\n"), std::string::npos) << line;
+    EXPECT_NE(line.find("^0: " + text), std::string::npos) << line;
     EXPECT_LT(line.size(), longName.size()) << "the name is cut";
 }
 
@@ -264,7 +297,7 @@ TEST_F(MultiplayerMessages, TeamChatIsColouredByTeamAndStaysInTheTeam) {
     red.Bits(GAME_RELIABLE_MESSAGE_TEAM_CHAT, 8).Text("Ann").Text("go");
     network.server.clear();
     FromClient(red, 0);
-    EXPECT_STREQ(Rules().ChatLine(0), "^1(Team) Ann^0: go\n");
+    EXPECT_STREQ(Rules().ChatLine(0), "^1(Team) Ann^0: go");
     EXPECT_TRUE(network.server.empty()) << "Ann is alone on red and is the host";
     Message blue;
     blue.Bits(GAME_RELIABLE_MESSAGE_TEAM_CHAT, 8).Text("Bob").Text("left");
@@ -345,14 +378,14 @@ TEST_F(MultiplayerMessages, VoiceChatInCountdownIsAGlobalSoundAndInPlayASoundOnT
     sounds.played.clear();
     FromClient(voice, 1);
     EXPECT_EQ(sounds.played, std::vector<std::string>{"mp_voc_attack"});
-    EXPECT_STREQ(Rules().ChatLine(0), "Bob^0: Attack!\n");
+    EXPECT_STREQ(Rules().ChatLine(0), "Bob^0: Attack!");
     StartMatch();
     sounds.played.clear();
     Message again;
     again.Bits(GAME_RELIABLE_MESSAGE_VOICE_CHAT, 8).Bits(1, 32).Bits(0, 1);
     FromClient(again, 1);
     EXPECT_TRUE(sounds.played.empty()) << "played on the speaker, not everywhere";
-    EXPECT_STREQ(Rules().ChatLine(0), "Bob^0: Fall back!\n");
+    EXPECT_STREQ(Rules().ChatLine(0), "Bob^0: Fall back!");
     const int lines = Rules().chatLineCount;
     Message beyond;
     beyond.Bits(GAME_RELIABLE_MESSAGE_VOICE_CHAT, 8).Bits(2, 32).Bits(0, 1);

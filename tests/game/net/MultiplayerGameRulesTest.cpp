@@ -565,7 +565,7 @@ TEST_F(MultiplayerRules, EnteringTheGameIsAnnouncedOnceAndTakesBackTheWinsKeptBy
     EXPECT_TRUE(State(3).inGame);
     EXPECT_EQ(State(3).wins, 2);
     EXPECT_EQ(network.TypesTo(-1), std::vector<int>{GAME_RELIABLE_MESSAGE_SPECIAL}) << "to everybody";
-    EXPECT_STREQ(Rules().ChatLine(0), "Server^0: Dee joined\n");
+    EXPECT_STREQ(Rules().ChatLine(0), "Server^0: Dee joined");
     // User info applied again: already in the game, nothing more is said.
     const int lines = Rules().chatLineCount;
     Rules().EnterGame(3);
