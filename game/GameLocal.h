@@ -418,6 +418,10 @@ public:
     float RandomCentred() { return 2.0f * (RandomFraction() - 0.5f); }
     // The spawn count for the next registered entity; wraps past the handles' range.
     int NextSpawnCount();
+    // Sets aside slots and spawn counts for the map's next `count` entities (see mapEntitySlot), and gives up the
+    // rest of them when the map has spawned.
+    void ReserveMapEntitySlots(int count);
+    void EndMapEntitySlots();
     bool SpawnCountInUse(int count) const;
     bool SpawnCountsAheadOfCounter() const;
 
@@ -445,6 +449,15 @@ public:
     // lowest free one starts here instead of at the first client slot.
     int nextFreeClientEntitySlot = CLIENT_ENTITY_BASE;
     int entitySlotsUsed = 0;
+    // While a network game spawns its map's entities, each map entity takes
+    // the next of these slots and spawn counts, and whatever a map entity's
+    // spawn makes besides (what only a server makes, such as a placed
+    // grenade's creature) takes slots and counts past all of them: a client
+    // and the server then number the map alike. -1 outside that spawning.
+    int mapEntitySlot = -1;
+    int mapEntitySpawnCount = 0;
+    // Set for the spawn of one map entity: its first registration is the map entity's own.
+    bool mapEntityClaimPending = false;
     zkHashIndex entityNameHash;
     zkWorldspawn* worldEntity = nullptr;
     zkLinkList<zkEntity> spawnedList;

@@ -90,6 +90,15 @@ void zkGameLocal::RegisterEntity(zkEntity* ent) {
     if (hasFixedNumber) {
         fixedNumber = pendingSpawnArgs.GetInt("spawn_entnum", "0");
     }
+    const bool mapEntity = mapEntityClaimPending && mapEntitySlot >= 0;
+    mapEntityClaimPending = false;
+    if (mapEntity) {
+        while (mapEntitySlot < WORLD_ENTITY_NUMBER && entities[mapEntitySlot] != nullptr) {
+            mapEntitySlot++;
+        }
+    }
+    const bool claimsMapSlot = mapEntity && !ent->entityFlags.clientSpawned && !hasFixedNumber &&
+                               mapEntitySlot < WORLD_ENTITY_NUMBER;
     if (ent->entityFlags.clientSpawned) {
         if (hasFixedNumber) {
             number = fixedNumber + CLIENT_ENTITY_BASE;
@@ -111,6 +120,8 @@ void zkGameLocal::RegisterEntity(zkEntity* ent) {
         if (number < 0 || number >= NO_ENTITY_NUMBER) {
             Error("zkGameLocal::RegisterEntity: entity number %d out of range", number);
         }
+    } else if (claimsMapSlot) {
+        number = mapEntitySlot++;
     } else {
         while (nextFreeEntitySlot < WORLD_ENTITY_NUMBER && entities[nextFreeEntitySlot] != nullptr) {
             nextFreeEntitySlot++;
@@ -126,7 +137,7 @@ void zkGameLocal::RegisterEntity(zkEntity* ent) {
     }
 
     entities[number] = ent;
-    entitySpawnCounts[number] = NextSpawnCount();
+    entitySpawnCounts[number] = claimsMapSlot ? mapEntitySpawnCount++ : NextSpawnCount();
     ent->entityNumber = number;
     ent->spawnedNode.AddToEnd(spawnedList);
     ent->spawnArgs.TransferKeyValues(pendingSpawnArgs);
@@ -317,6 +328,9 @@ void zkGameLocal::SpawnMapEntities() {
         Error("Problem spawning world entity");
     }
 
+    if (isMultiplayer) {
+        ReserveMapEntitySlots(numEntities - 1);
+    }
     int spawned = 1;
     int inhibited = 0;
     for (int i = 1; i < numEntities; i++) {
@@ -326,10 +340,35 @@ void zkGameLocal::SpawnMapEntities() {
             continue;
         }
         PrecacheDictMedia(&pairs);
+        mapEntityClaimPending = isMultiplayer;
         SpawnEntityDef(pairs);
+        mapEntityClaimPending = false;
         spawned++;
     }
+    if (isMultiplayer) {
+        EndMapEntitySlots();
+    }
     Printf("...%i entities spawned, %i inhibited\n\n", spawned, inhibited);
+}
+
+void zkGameLocal::ReserveMapEntitySlots(int count) {
+    mapEntitySlot = nextFreeEntitySlot;
+    mapEntitySpawnCount = spawnCounter;
+    nextFreeEntitySlot = std::min(mapEntitySlot + count, static_cast<int>(WORLD_ENTITY_NUMBER));
+    spawnCounter += count;
+}
+
+void zkGameLocal::EndMapEntitySlots() {
+    mapEntitySlot = -1;
+    // The automatic search fills what the map left free below the others' slots.
+    nextFreeEntitySlot = MAX_CLIENTS;
+    // Loops over the used slots reach every entity the reservation put above the map's own.
+    for (int i = WORLD_ENTITY_NUMBER - 1; i >= entitySlotsUsed; i--) {
+        if (entities[i] != nullptr) {
+            entitySlotsUsed = i + 1;
+            break;
+        }
+    }
 }
 
 void wqGameLocal::SpawnMapEntities() {

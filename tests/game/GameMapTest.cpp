@@ -4,16 +4,41 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "baselib/mapfile/MapFile.h"
 #include "game/GameCVars.h"
 #include "game/specific/player/Player.h"
 #include "game/script/Thread.h"
+#include "game/world/Light.h"
 #include "game/world/WorldSpawn.h"
 #include "game/gamesys/Event.h"
 #include "game/world/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/SessionStoppingCommon.h"
+
+namespace {
+
+// A map entity that brings a companion along on a server only, as a placed
+// grenade brings the creature a client is sent rather than making it.
+class ServerEscorted : public zkEntity {
+    ZK_CLASS_PROTOTYPE(ServerEscorted)
+
+public:
+    void Spawn() {
+        if (!gameLocal.isClient) {
+            zkDict args;
+            args.Set("classname", "light");
+            gameLocal.SpawnEntityDef(args);
+        }
+    }
+};
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(zkEntity, ServerEscorted)
+ZK_END_CLASS
 
 namespace {
 
@@ -141,6 +166,67 @@ TEST_F(GameMap, RestartKeepsThePlayersRebuildsTheRestAndKeepsSpawnCountsGrowing)
     zkEntity* late = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &late));
     EXPECT_GT(gameLocal.entitySpawnCounts[late->entityNumber], highestBefore);
+}
+
+// Two escorted entities, then the entities every machine makes alike.
+constexpr const char* ESCORTED_MAP_TEXT =
+    "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
+    "{\n\"classname\" \"escorted_thing\"\n\"name\" \"first_escorted\"\n}\n"
+    "{\n\"classname\" \"escorted_thing\"\n\"name\" \"second_escorted\"\n}\n"
+    "{\n\"classname\" \"info_player_start\"\n\"name\" \"start_after\"\n\"origin\" \"50 10 0\"\n}\n"
+    "{\n\"classname\" \"light\"\n\"name\" \"lamp_after\"\n}\n";
+const char* const ESCORTED_MAP_NAMES[] = {"first_escorted", "second_escorted", "start_after", "lamp_after"};
+
+// The slot and spawn count of each of the map's named entities.
+std::vector<std::pair<int, int>> EscortedMapNumbering() {
+    std::vector<std::pair<int, int>> numbering;
+    for (const char* name : ESCORTED_MAP_NAMES) {
+        const zkEntity* ent = gameLocal.FindEntity(name);
+        numbering.emplace_back(ent != nullptr ? ent->entityNumber : -1,
+                               ent != nullptr ? gameLocal.entitySpawnCounts[ent->entityNumber] : -1);
+    }
+    return numbering;
+}
+
+int CountOfType(const zkTypeRecord& type) {
+    int count = 0;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        count += ent->IsType(type) ? 1 : 0;
+    }
+    return count;
+}
+
+// A client reads the server's snapshots by slot and spawn count: the map's
+// own entities must have the same ones on both, though a server makes more
+// while the map spawns; and they keep them through a restart.
+TEST_F(GameMap, ANetworkGameNumbersTheMapsEntitiesAlikeOnServerAndClient) {
+    decls.AddDefinitions(R"(entityDef escorted_thing { "spawnclass" "ServerEscorted" })");
+    TestHost().fileSystem.AddFile("maps/escorted.map", ESCORTED_MAP_TEXT);
+    StartGame();
+    gameLocal.InitFromMap("maps/escorted", &renderWorld, &soundWorld, true, false, 0);
+    const std::vector<std::pair<int, int>> onServer = EscortedMapNumbering();
+    ASSERT_EQ(CountOfType(zkLight::Type), 3) << "the lamp and the two companions";
+    for (const auto& [slot, count] : onServer) {
+        EXPECT_GE(slot, MAX_CLIENTS);
+        EXPECT_GT(count, 0);
+    }
+    gameLocal.MapRestart();
+    EXPECT_EQ(EscortedMapNumbering(), onServer) << "restarted";
+
+    gameLocal.InitFromMap("maps/escorted", &renderWorld, &soundWorld, false, true, 0);
+    EXPECT_EQ(CountOfType(zkLight::Type), 1) << "no companion on a client";
+    EXPECT_EQ(EscortedMapNumbering(), onServer) << "on the client";
+
+    // An entity spawned in play fills a slot the map left free, past the map's spawn counts.
+    zkDict args;
+    args.Set("classname", "light");
+    zkEntity* late = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &late));
+    for (const auto& [slot, count] : onServer) {
+        EXPECT_NE(late->entityNumber, slot);
+        EXPECT_GT(gameLocal.entitySpawnCounts[late->entityNumber], count);
+    }
+    EXPECT_LT(late->entityNumber, gameLocal.entitySlotsUsed);
 }
 
 TEST_F(GameMap, ShutdownDeletesEverythingAndForgetsTheWorlds) {
