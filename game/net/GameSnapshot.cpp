@@ -566,11 +566,12 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
                 mismatched.Append(number);
             }
         } else if (ent->PhysicsTeamInPVS(currentPVS)) {
-            if (number < MAX_CLIENTS || SpawnedAfterPopulate(number)) {
+            // The server counts every entity it holds in this view, so one it
+            // leaves out is gone there: a map entity removed before this
+            // client joined (or while it looked away) is hidden as any other,
+            // and shown again should the server count it once more.
+            if (number != WORLD_ENTITY_NUMBER) {
                 ent->HideForNetwork();
-            } else {
-                DWarning("client thinks map entity 0x%x (%s) is stale, sequence 0x%x", number, ent->GetName(),
-                         sequence);
             }
         } else if (!ent->entityFlags.networkHidden &&
                    (ent->entityFlags.networkSync || SpawnedAfterPopulate(number))) {

@@ -328,10 +328,12 @@ TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTh
     }
 }
 
-// What a client does with an entity the snapshot leaves out: the map's own
-// entities stay as they are, anything spawned since the map loaded, the very
-// first one included, is hidden.
-TEST_F(GameRemapTest, EntitiesSpawnedAfterTheMapAreHiddenWhenASnapshotLeavesThemOut) {
+// What a client does with an entity the snapshot leaves out of its view:
+// the server counts everything it holds there, so the entity is gone on the
+// server and is hidden, whether spawned in play or one of the map's own (a
+// client that joins after the map entity was removed never sees it). A
+// later snapshot that counts it again shows it again.
+TEST_F(GameRemapTest, EntitiesASnapshotLeavesOutAreHiddenTheMapsOwnTooUntilOneCountsThemAgain) {
     StartServer();
     uint8_t buffer[16384];
     zkBitMsg msg;
@@ -354,11 +356,29 @@ TEST_F(GameRemapTest, EntitiesSpawnedAfterTheMapAreHiddenWhenASnapshotLeavesThem
     ASSERT_TRUE(mapLight != nullptr && first != nullptr && second != nullptr);
     ASSERT_EQ(gameLocal.entitySpawnCounts[first->entityNumber], gameLocal.spawnCounterAtPopulate);
 
+    TestHost().common.developer = true;
     gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg);
     gameLocal.FreeClientNetState(0);
-    EXPECT_FALSE(mapLight->entityFlags.networkHidden);
+    EXPECT_TRUE(mapLight->entityFlags.networkHidden);
     EXPECT_TRUE(first->entityFlags.networkHidden);
     EXPECT_TRUE(second->entityFlags.networkHidden);
+    EXPECT_TRUE(gameLocal.entities[WORLD_ENTITY_NUMBER] == nullptr ||
+                !gameLocal.entities[WORLD_ENTITY_NUMBER]->entityFlags.networkHidden)
+        << "the world is never hidden";
+    for (const std::string& warning : TestHost().common.warnings) {
+        EXPECT_EQ(warning.find("stale"), std::string::npos) << "an expected state, not a fault: " << warning;
+    }
+
+    uint8_t again[16384];
+    zkBitMsg againMsg;
+    againMsg.Init(again, sizeof(again));
+    gameLocal.ServerWriteSnapshot(0, 2, againMsg, nullptr, 0);
+    gameLocal.FreeClientNetState(0);
+    gameLocal.ClientReadSnapshot(0, 2, 2, 32, 0, 0, againMsg);
+    gameLocal.FreeClientNetState(0);
+    TestHost().common.developer = false;
+    EXPECT_FALSE(mapLight->entityFlags.networkHidden) << "counted again";
+    EXPECT_FALSE(first->entityFlags.networkHidden);
 }
 
 // After a map restart a client's own spawning can put another entity in a
