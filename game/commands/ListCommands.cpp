@@ -250,7 +250,8 @@ void EntityState_f(const zkCmdArgs& args) {
         zkStr line;
         zkStr::FormatTo(line, "%s: %s origin (%s) health %d", ent->GetName(), ent->GetClassname(),
                         ent->GetPhysics()->GetOrigin().ToString(1), ent->health);
-        if (ent->IsHidden()) {
+        // On a network client an entity the server's snapshots leave out is hidden too.
+        if (ent->IsHidden() || ent->entityFlags.networkHidden) {
             line += " hidden";
         }
         if (ent->IsType(zkAI::Type)) {
