@@ -296,7 +296,7 @@ void zkGameLocal::AddArtificialPlayer() {
     args.Set("spawn_entnum", FormatTemp("%d", slot));
     args.Set("name", FormatTemp("player%d", slot + 1));
     if (!SpawnEntityDef(args) || entities[slot] == nullptr) {
-        Warning("Couldn't spawn entityDef '%s' for artificial player.\n", ARTIFICIAL_PLAYER_DEF);
+        Warning("Couldn't spawn entityDef '%s' for artificial player.", ARTIFICIAL_PLAYER_DEF);
         return;
     }
     if (numClients < slot + 1) {

@@ -375,7 +375,7 @@ zkEntity* MatchSnapshotEntity(int i, const zkTypeRecord& type, int entityDefNumb
     }
     if (ent != nullptr) {
         if (i < MAX_CLIENTS) {
-            gameLocal.Warning("ClientReadSnapshot: recycling client entity %d\n", i);
+            gameLocal.Warning("ClientReadSnapshot: recycling client entity %d", i);
         }
         delete ent;
     }

@@ -1322,6 +1322,18 @@ TEST_F(GameNetworkTest, OutOfRangeClientNumberPrintsUsageInsteadOfChoosingClient
     EXPECT_NE(Output().find("kill <client nickname> or kill <client index>"), std::string::npos);
 }
 
+TEST_F(GameNetworkTest, WithoutItsDefinitionNoArtificialPlayerJoinsAndTheWarningIsOneLine) {
+    StartServer();
+    gameLocal.serverInfo.Set("si_maxPlayers", "3");
+    TestHost().common.Clear();
+    gameLocal.AddArtificialPlayer();
+    EXPECT_EQ(gameLocal.entities[1], nullptr);
+    EXPECT_NE(Output().find("Couldn't spawn entityDef 'player_artificial_mp' for artificial player.\n"),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(Output().find("\n\n"), std::string::npos) << "no blank line after the warning\n" << Output();
+}
+
 TEST_F(GameNetworkTest, ArtificialPlayersFillFreeSlotsWithDefaultUserInfo) {
     AddArtificialPlayerDef("wqPlayer");
     StartServer();

@@ -288,6 +288,7 @@ TEST_F(GameRemapTest, ChangedSpawnCountInAPlayerSlotRecyclesTheEntity) {
     EXPECT_TRUE(gameLocal.entities[1]->IsType(zkPlayer::Type));
     EXPECT_NE(Output().find("recycling client entity 1"), std::string::npos);
     EXPECT_EQ(Output().find("recycling client entity 0"), std::string::npos);
+    EXPECT_EQ(Output().find("recycling client entity 1\n\n"), std::string::npos) << "no blank line after the warning";
 }
 
 TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTheSnapshot) {
