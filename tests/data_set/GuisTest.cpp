@@ -93,6 +93,14 @@ protected:
         gui->StateChanged(gui->GetTime());
         return guiwindows::ShownWithItsParents(gui, name);
     }
+    // The GUI file's text followed by the text of each file it includes.
+    static std::string SourceWithIncludes(const char* path) {
+        std::string text = TestHost().fileSystem.Contents(path);
+        for (const textpattern::groups_t& include : textpattern::FindAll(text, "#include[ \t]+\"([^\"]+)\"")) {
+            text += "\n" + TestHost().fileSystem.Contents(include[1]);
+        }
+        return text;
+    }
     static std::string Text(zkUserInterfaceLocal* gui, const char* name) {
         zkWindow* window = gui->GetDesktop()->FindChildByName(name);
         return window != nullptr ? window->text.GetText() : std::string("no window ") + name;
@@ -134,7 +142,7 @@ TEST_F(DataSetGuis, EveryLanguageStringAGuiShowsIsInTheEnglishTable) {
     const std::string table = TestHost().fileSystem.Contents("strings/english.lang");
     int found = 0;
     for (const char* path : SESSION_GUIS) {
-        for (const textpattern::groups_t& id : textpattern::FindAll(TestHost().fileSystem.Contents(path), "#str_[0-9]+")) {
+        for (const textpattern::groups_t& id : textpattern::FindAll(SourceWithIncludes(path), "#str_[0-9]+")) {
             found++;
             EXPECT_NE(table.find("\"" + id[0] + "\""), std::string::npos) << path << " shows " << id[0];
         }
@@ -148,7 +156,7 @@ TEST_F(DataSetGuis, EveryLanguageStringAGuiShowsIsInTheEnglishTable) {
 TEST_F(DataSetGuis, EverySettingStoresTheValueItShowsAndShowsItAgain) {
     int settings = 0;
     for (const char* path : SESSION_GUIS) {
-        const std::string text = TestHost().fileSystem.Contents(path);
+        const std::string text = SourceWithIncludes(path);
         zkUserInterfaceLocal* gui = Load(path);
         ASSERT_NE(gui, nullptr) << path;
         for (const textpattern::groups_t& def :
@@ -165,6 +173,12 @@ TEST_F(DataSetGuis, EverySettingStoresTheValueItShowsAndShowsItAgain) {
                 right.value = K_RIGHTARROW;
                 right.value2 = 1;
                 choice->HandleEvent(&right, nullptr);
+                // A choice that waits for its group's write (the video's Apply) gets it.
+                if (std::string(choice->LookupWinVar("liveUpdate", false, nullptr)->GetText()) == "0") {
+                    choice->RunNamedEvent(
+                        (std::string("cvar write ") + choice->LookupWinVar("updateGroup", false, nullptr)->GetText())
+                            .c_str());
+                }
                 const int shown = choice->CurrentIndex();
                 const std::string expected = choice->Values().Num() > 0 ? choice->Values()[shown].c_str()
                                                                         : std::to_string(shown);
@@ -461,16 +475,20 @@ TEST_F(DataSetSaveMenus, NoTwoWindowsOfAMenuScreenLieOverEachOther) {
         const char* settings;
         const char* savesPanel;
         const char* saved;
+        const char* settingsPage;
     };
-    const screen_t screens[] = {{"0", "0", "0", "0"}, {"0", "1", "0", "0"}, {"1", "0", "0", "1"},
-                                {"1", "1", "0", "0"}, {"0", "0", "1", "0"}, {"1", "0", "2", "0"},
-                                {"1", "0", "3", "0"}, {"0", "0", "4", "0"}, {"1", "0", "5", "0"}};
+    const screen_t screens[] = {{"0", "0", "0", "0", "0"}, {"0", "1", "0", "0", "0"}, {"1", "0", "0", "1", "0"},
+                                {"1", "1", "0", "0", "0"}, {"0", "0", "1", "0", "0"}, {"1", "0", "2", "0", "0"},
+                                {"1", "0", "3", "0", "0"}, {"0", "0", "4", "0", "0"}, {"1", "0", "5", "0", "0"},
+                                {"0", "1", "0", "0", "1"}, {"1", "1", "0", "0", "2"}, {"0", "1", "0", "0", "3"},
+                                {"1", "1", "0", "0", "4"}};
     for (const screen_t& shown : screens) {
         zkUserInterfaceLocal* menu = MenuWithSaves(shown.inGame);
         ASSERT_NE(menu, nullptr);
         menu->SetStateString("settings", shown.settings);
         menu->SetStateString("savesPanel", shown.savesPanel);
         menu->SetStateString("saved", shown.saved);
+        menu->SetStateString("settingsPage", shown.settingsPage);
         menu->SetStateString(sessionGui::SAVE_SELECTION, "0");
         menu->StateChanged(menu->GetTime());
         std::vector<zkWindow*> windows;
@@ -484,7 +502,8 @@ TEST_F(DataSetSaveMenus, NoTwoWindowsOfAMenuScreenLieOverEachOther) {
                 const zkRectangle b = OnScreen(windows[j]);
                 const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
                 EXPECT_TRUE(apart) << windows[i]->GetName() << " and " << windows[j]->GetName() << " on the screen "
-                                   << shown.inGame << shown.settings << shown.savesPanel << shown.saved;
+                                   << shown.inGame << shown.settings << shown.savesPanel << shown.saved
+                                   << shown.settingsPage;
             }
         }
     }
