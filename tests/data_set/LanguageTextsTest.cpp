@@ -1,7 +1,7 @@
 // Every language identifier the game shows has its text in the data set's
 // language table: the identifiers written in the engine's and the game
 // module's sources and in the data set's GUIs, definitions and scripts are
-// looked up one by one.
+// looked up one by one; so is the localised name of every key the menus name.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "baselib/text/LangDict.h"
+#include "framework/input/KeyNames.h"
 #include "tests/data_set/DataSetFixture.h"
 #include "tests/support/TextPatterns.h"
 
@@ -41,7 +42,7 @@ TEST_F(DataSetLanguageTexts, EveryIdentifierTheGameAndItsDataShowHasAText) {
     }
     const size_t inSource = ids.size();
     for (const char* folder : {"guis", "def", "script"}) {
-        CollectIds(Base() / folder, {".gui", ".def", ".script"}, ids);
+        CollectIds(Base() / folder, {".gui", ".guidef", ".def", ".script"}, ids);
     }
     // The game's multiplayer texts alone name dozens; an empty scan would prove nothing.
     ASSERT_GT(inSource, 50u);
@@ -57,6 +58,23 @@ TEST_F(DataSetLanguageTexts, EveryIdentifierTheGameAndItsDataShowHasAText) {
         }
     }
     EXPECT_EQ(missing, "") << "identifiers without a text:\n" << missing;
+}
+
+// The menus' key boxes name each bound key by its localised name, which the key table takes from the
+// language table: a key without its text would show the bare identifier.
+TEST_F(DataSetLanguageTexts, EveryKeyOfTheKeyTableHasALocalisedName) {
+    zkLangDict table;
+    ASSERT_TRUE(table.Load("strings/english.lang"));
+    ASSERT_GT(KeyNameCount(), 100);
+    std::string missing;
+    for (int i = 0; i < KeyNameCount(); i++) {
+        const keyNameEntry_t& entry = KeyNameAt(i);
+        const std::string text = table.GetString(entry.localizationId);
+        if (text == entry.localizationId || text.empty()) {
+            missing += std::string(entry.name) + " (" + entry.localizationId + ")\n";
+        }
+    }
+    EXPECT_EQ(missing, "") << "keys without a localised name:\n" << missing;
 }
 
 }  // namespace
