@@ -117,7 +117,10 @@ protected:
     // Every window of the screen that holds a key box, with the command it binds.
     std::map<std::string, std::string> KeyBoxes(const char* page) {
         std::map<std::string, std::string> boxes;
-        std::vector<zkWindow*> open{Window(page)};
+        std::vector<zkWindow*> open;
+        if (zkWindow* screen = Window(page)) {
+            open.push_back(screen);
+        }
         while (!open.empty()) {
             zkWindow* window = open.back();
             open.pop_back();
@@ -197,21 +200,27 @@ TEST_F(DataSetSettings, TheScreenSizeAndFullScreenWaitForApplyAndReadBackFromThe
     ASSERT_EQ(size->Values().Num(), size->Choices().Num());
     EXPECT_EQ(std::string(size->Values()[0].c_str()), "-2");
 
-    Click("ScreenSize");
-    Click("ScreenSize");
+    for (int step = 0; step < 3; step++) {
+        Click("ScreenSize");
+    }
     Click("FullScreen");
     EXPECT_STREQ(cvarSystem->GetString("r_mode"), "-2") << "the size waits for Apply";
     EXPECT_STREQ(cvarSystem->GetString("r_fullscreen"), "1") << "full screen waits for Apply";
     EXPECT_EQ(Click("VideoApply"), "play menu_click ; video restart");
     menu->HandleNamedEvent(sessionGui::EVENT_CVAR_WRITE_RENDER);
     EXPECT_STREQ(cvarSystem->GetString("r_mode"), "1");
-    EXPECT_EQ(std::string(size->Choices()[2].c_str()), "1366 x 768") << "the screen names the size it sets";
+    EXPECT_EQ(std::string(size->Choices()[3].c_str()), "1366 x 768") << "the screen names the size it sets";
     EXPECT_STREQ(cvarSystem->GetString("r_fullscreen"), "0");
 
-    cvarSystem->SetString("r_mode", "3");
-    menu->HandleNamedEvent(sessionGui::EVENT_CVAR_READ_RENDER);
-    Frame();
-    EXPECT_EQ(std::string(size->Choices()[size->CurrentIndex()].c_str()), "1920 x 1080");
+    // A size of the player's own (the custom width and height) is kept by an Apply, not turned into another.
+    for (const auto& [mode, shown] : {std::pair<const char*, const char*>{"3", "1920 x 1080"}, {"-1", "Custom"}}) {
+        cvarSystem->SetString("r_mode", mode);
+        menu->HandleNamedEvent(sessionGui::EVENT_CVAR_READ_RENDER);
+        Frame();
+        EXPECT_EQ(std::string(size->Choices()[size->CurrentIndex()].c_str()), shown) << mode;
+        menu->HandleNamedEvent(sessionGui::EVENT_CVAR_WRITE_RENDER);
+        EXPECT_STREQ(cvarSystem->GetString("r_mode"), mode);
+    }
 }
 
 // A press at the slider's left end sets its low end, at its right end its high end; the volume sliders
