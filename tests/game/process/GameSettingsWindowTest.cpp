@@ -5,8 +5,9 @@
 // a press at the volume's left end silences the sound; the controls screen
 // shows its key boxes and the sensitivity slider, a click on a key box and a
 // key press bind that key to the box's action, and Esc in place of the key
-// clears the action's keys and leaves the screen open. Pictures and answers
-// are waited for, never timed.
+// clears the action's keys and leaves the screen open. The video screen's
+// Apply restarts the video, and the screen comes back and takes clicks.
+// Pictures and answers are waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,15 @@ constexpr int PRESET_RECOMMENDED_LEFT = 480;
 constexpr int PRESET_MIDDLE_Y = 216;
 constexpr int PRESET_LOW_MIDDLE_X = 112;
 constexpr int PRESET_ULTRA_MIDDLE_X = 424;
+// The middle of the video screen's Apply.
+constexpr int VIDEO_APPLY_MIDDLE_X = 520;
+constexpr int VIDEO_APPLY_MIDDLE_Y = 364;
+// How often the window is looked for again after the restart, a frame's wait each time it is there.
+constexpr int RESTART_LOOKS = 300;
+// Frames shown after the restart before the pointer is moved (the program's own move of it has come back).
+constexpr int SETTLE_FRAMES = 5;
+// The line each start of the video prints.
+constexpr const char* VIDEO_START_LINE = "----- R_InitOpenGL -----";
 // The button at the bottom right of the audio and the key screens (Restart sound, Defaults).
 constexpr int ACTION_LEFT = 440;
 constexpr int ACTION_WIDTH = 160;
@@ -147,6 +157,49 @@ TEST_F(GameProcessSettingsWindow, ThePresetsTheVolumeAndTheKeyBoxesSetTheirCvars
     EXPECT_NE(run.output.find("\"space\" is not bound"), std::string::npos) << "Esc did not clear Jump's keys";
     EXPECT_TRUE(ShowsControls(controlsAfterEscape))
         << "Esc on a key box left the screen: " << Keep(controlsAfterEscape, "settings-controls-escape");
+}
+
+// The restart may open a new window: the shown one is looked for again.
+TEST_F(GameProcessSettingsWindow, ApplyRestartsTheVideoAndTheSettingsComeBackAndTakeClicks) {
+    xPicture_t video, restarted, audio;
+    const EngineRun run = RunWithUser(Arguments({"+set", "com_wipeSeconds", "0"}), [&](unsigned long window) {
+        if (ShowsMainMenu(WaitForPicture(window, ShowsMainMenu))) {
+            ClickAt(window, CENTRE_X, MENU_SETTINGS_MIDDLE_Y);
+            if (ShowsTabs(WaitForPictureWithinFrames(window, ShowsTabs, SCREEN_FRAMES))) {
+                ClickAt(window, TabMiddleX(VIDEO_TAB), TAB_MIDDLE_Y);
+                video = WaitForPictureWithinFrames(window, ShowsVideo, SCREEN_FRAMES);
+            }
+        }
+        if (!ShowsVideo(video)) {
+            ConsoleCommand(window, "quit");
+            return;
+        }
+        ClickAt(window, VIDEO_APPLY_MIDDLE_X, VIDEO_APPLY_MIDDLE_Y);
+        unsigned long shown = 0;
+        for (int look = 0; look < RESTART_LOOKS && !ended && !ShowsVideo(restarted); look++) {
+            shown = screen.FindWindow("Vantrel");
+            if (shown != 0) {
+                restarted = WaitForPictureWithinFrames(shown, ShowsVideo, 1);
+            }
+        }
+        if (shown == 0) {
+            return;
+        }
+        // The restarted video puts the system pointer on the menu's cursor: the sweep that places the cursor
+        // starts once that move has come back, a few frames later.
+        WaitForNewFrames(shown, SETTLE_FRAMES);
+        ClickAt(shown, TabMiddleX(AUDIO_TAB), TAB_MIDDLE_Y);
+        audio = WaitForPictureWithinFrames(shown, ShowsAudio, SCREEN_FRAMES);
+        ConsoleCommand(shown, "quit");
+    });
+    ASSERT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_TRUE(ShowsVideo(video)) << Keep(video, "settings-apply-video");
+    const size_t firstStart = run.output.find(VIDEO_START_LINE);
+    ASSERT_NE(firstStart, std::string::npos);
+    EXPECT_NE(run.output.find(VIDEO_START_LINE, firstStart + 1), std::string::npos) << "Apply restarted no video";
+    EXPECT_TRUE(ShowsVideo(restarted)) << "the video screen did not come back: " << Keep(restarted, "settings-apply");
+    EXPECT_TRUE(ShowsAudio(audio)) << "the screens took no click after the restart: "
+                                   << Keep(audio, "settings-apply-audio");
 }
 
 }  // namespace
