@@ -16,7 +16,7 @@
 #include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "renderer/material/Material.h"
-#include "tests/data_set/DataSetFixture.h"
+#include "tests/data_set/DataSetGuiFixture.h"
 #include "tests/data_set/GuiWindows.h"
 #include "tests/support/TextPatterns.h"
 #include "framework/CVar.h"
@@ -36,26 +36,8 @@ const char* const SESSION_GUIS[] = {"guis/mainmenu.gui", "guis/restart.gui",    
 // The HUD and the cursor the player definition names.
 const char* const PLAYER_GUIS[] = {"guis/hud.gui", "guis/cursor.gui"};
 
-class DataSetGuis : public DataSetTest {
+class DataSetGuis : public DataSetGuiTest {
 protected:
-    void SetUp() override {
-        DataSetTest::SetUp();
-        savedDecls = declManager;
-        declManager = &declManagerLocal;
-        ASSERT_TRUE(language.Load("strings/english.lang"));
-        TestHost().common.languageDict = &language;
-    }
-    void TearDown() override {
-        while (uiManagerLocal.GuiCount() > 0) {
-            uiManagerLocal.DeAlloc(uiManagerLocal.GetGui(0));
-        }
-        declManager = savedDecls;
-        TestHost().common.languageDict = nullptr;
-        DataSetTest::TearDown();
-    }
-    zkUserInterfaceLocal* Load(const char* path) {
-        return static_cast<zkUserInterfaceLocal*>(userInterfaceManager->FindGui(path, true, false, true));
-    }
     // The command text a left click at (x, y) returns.
     static std::string Click(zkUserInterfaceLocal* gui, float x, float y) {
         gui->SetCursor(x, y);
@@ -105,9 +87,6 @@ protected:
         zkWindow* window = gui->GetDesktop()->FindChildByName(name);
         return window != nullptr ? window->text.GetText() : std::string("no window ") + name;
     }
-
-    zkDeclManager* savedDecls = nullptr;
-    zkLangDict language;
 };
 
 TEST_F(DataSetGuis, EveryGuiReadsWithoutWarningOverDeclaredMaterials) {

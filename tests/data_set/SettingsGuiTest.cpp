@@ -14,19 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "baselib/text/LangDict.h"
 #include "engine/session/SessionGuiNames.h"
 #include "framework/CVarSystem.h"
 #include "framework/input/KeyNumbers.h"
 #include "sys/events/SysEvent.h"
-#include "tests/data_set/DataSetFixture.h"
+#include "tests/data_set/DataSetGuiFixture.h"
 #include "tests/data_set/GuiWindows.h"
 #include "tests/support/TextPatterns.h"
 #include "ui/BindWindow.h"
 #include "ui/ChoiceWindow.h"
 #include "ui/SliderWindow.h"
 #include "ui/UserInterfaceLocal.h"
-#include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
 
 namespace {
@@ -37,27 +35,14 @@ const char* const TABS[] = {"TabPlay", "TabVideo", "TabAudio", "TabControls", "T
 // How far inside a slider's right edge a press still lies on it.
 constexpr float END_INSET = 0.001f;
 
-class DataSetSettings : public DataSetTest {
+class DataSetSettings : public DataSetGuiTest {
 protected:
     void SetUp() override {
-        DataSetTest::SetUp();
-        savedDecls = declManager;
-        declManager = &declManagerLocal;
-        ASSERT_TRUE(language.Load("strings/english.lang"));
-        TestHost().common.languageDict = &language;
-        menu = static_cast<zkUserInterfaceLocal*>(
-            userInterfaceManager->FindGui(sessionGui::MAIN_MENU, true, false, true));
+        DataSetGuiTest::SetUp();
+        menu = Load(sessionGui::MAIN_MENU);
         ASSERT_NE(menu, nullptr);
         menu->Activate(true, time);
         Frame();
-    }
-    void TearDown() override {
-        while (uiManagerLocal.GuiCount() > 0) {
-            uiManagerLocal.DeAlloc(uiManagerLocal.GetGui(0));
-        }
-        declManager = savedDecls;
-        TestHost().common.languageDict = nullptr;
-        DataSetTest::TearDown();
     }
 
     // One drawn frame: the state's expressions and the windows' places follow the last event.
@@ -137,8 +122,6 @@ protected:
 
     zkUserInterfaceLocal* menu = nullptr;
     int time = 100;
-    zkDeclManager* savedDecls = nullptr;
-    zkLangDict language;
 };
 
 TEST_F(DataSetSettings, EachTabShowsItsScreenAloneAndSettingsOpensOnPlay) {
