@@ -38,6 +38,14 @@ const char* const PLAYER_GUIS[] = {"guis/hud.gui", "guis/cursor.gui"};
 
 class DataSetGuis : public DataSetGuiTest {
 protected:
+    void SetUp() override {
+        DataSetGuiTest::SetUp();
+        // The game module registers the server's player limit, which a choice of the main menu sets, before the
+        // menu is read; no module runs here, so the limit is set as a configuration line would set it.
+        if (cvarSystem->Find("si_maxPlayers") == nullptr) {
+            cvarSystem->SetString("si_maxPlayers", "4");
+        }
+    }
     // The command text a left click at (x, y) returns.
     static std::string Click(zkUserInterfaceLocal* gui, float x, float y) {
         gui->SetCursor(x, y);
@@ -446,6 +454,26 @@ bool Contains(const zkWindow* outer, const zkWindow* inner) {
     return false;
 }
 
+// No two of the windows the menu shows, as its state stands, lie over each other (a window over one it holds aside);
+// the screen is named in a failure. Returns how many windows it shows.
+size_t ExpectNoWindowsOverlap(zkUserInterfaceLocal* menu, const std::string& screen) {
+    std::vector<zkWindow*> windows;
+    CollectShownWindows(menu->GetDesktop(), windows);
+    for (size_t i = 0; i < windows.size(); i++) {
+        for (size_t j = i + 1; j < windows.size(); j++) {
+            if (Contains(windows[i], windows[j]) || Contains(windows[j], windows[i])) {
+                continue;
+            }
+            const zkRectangle a = OnScreen(windows[i]);
+            const zkRectangle b = OnScreen(windows[j]);
+            const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+            EXPECT_TRUE(apart) << windows[i]->GetName() << " and " << windows[j]->GetName() << " on the screen "
+                               << screen;
+        }
+    }
+    return windows.size();
+}
+
 // Each screen of the menu, with saves to list and one chosen, in and out of a game: no text or control lies
 // over another, so every caption, label and button reads on its own.
 TEST_F(DataSetSaveMenus, NoTwoWindowsOfAMenuScreenLieOverEachOther) {
@@ -470,21 +498,277 @@ TEST_F(DataSetSaveMenus, NoTwoWindowsOfAMenuScreenLieOverEachOther) {
         menu->SetStateString("settingsPage", shown.settingsPage);
         menu->SetStateString(sessionGui::SAVE_SELECTION, "0");
         menu->StateChanged(menu->GetTime());
-        std::vector<zkWindow*> windows;
-        CollectShownWindows(menu->GetDesktop(), windows);
-        for (size_t i = 0; i < windows.size(); i++) {
-            for (size_t j = i + 1; j < windows.size(); j++) {
-                if (Contains(windows[i], windows[j]) || Contains(windows[j], windows[i])) {
-                    continue;
-                }
-                const zkRectangle a = OnScreen(windows[i]);
-                const zkRectangle b = OnScreen(windows[j]);
-                const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-                EXPECT_TRUE(apart) << windows[i]->GetName() << " and " << windows[j]->GetName() << " on the screen "
-                                   << shown.inGame << shown.settings << shown.savesPanel << shown.saved
-                                   << shown.settingsPage;
+        ExpectNoWindowsOverlap(menu, std::string(shown.inGame) + shown.settings + shown.savesPanel + shown.saved +
+                                         shown.settingsPage);
+    }
+}
+
+// The multiplayer screens and the credits, as the session fills and answers them: each screen stands in place of
+// the buttons, its buttons and rows return the session's words, and its choices write what the session reads.
+class DataSetMultiplayerMenus : public DataSetSaveMenus {
+protected:
+    static constexpr int FRAME_MSEC = 16;
+
+    void TearDown() override {
+        for (zkListGUI* list : lists) {
+            list->Shutdown();
+            uiManagerLocal.FreeListGUI(list);
+        }
+        DataSetSaveMenus::TearDown();
+    }
+    zkUserInterfaceLocal* MainMenu() {
+        zkUserInterfaceLocal* menu = Load(sessionGui::MAIN_MENU);
+        if (menu != nullptr) {
+            menu->SetStateString(sessionGui::IN_GAME, "0");
+            menu->SetStateString(sessionGui::SERVER_SELECTION, "-1");
+            menu->StateChanged(100);
+        }
+        return menu;
+    }
+    // Clicks as a player makes them, each after a frame has drawn what the one before changed (a choice shows its
+    // state's entry once drawn).
+    static std::string ClickButton(zkUserInterfaceLocal* gui, const char* name) {
+        gui->Redraw(gui->GetTime() + FRAME_MSEC);
+        return DataSetSaveMenus::ClickButton(gui, name);
+    }
+    // A list of the menu as the session fills it: rows with identifiers of its own choosing.
+    zkListGUI* SessionList(zkUserInterfaceLocal* menu, const char* name,
+                           const std::vector<std::pair<int, std::string>>& rows) {
+        zkListGUI* list = uiManagerLocal.AllocListGUI();
+        lists.push_back(list);
+        list->Config(menu, name);
+        for (const auto& [id, text] : rows) {
+            list->Add(id, text.c_str());
+        }
+        menu->StateChanged(menu->GetTime());
+        return list;
+    }
+    static zkChoiceWindow* Choice(zkUserInterfaceLocal* menu, const char* name) {
+        auto* choice = dynamic_cast<zkChoiceWindow*>(menu->GetDesktop()->FindChildByName(name));
+        EXPECT_NE(choice, nullptr) << name;
+        return choice;
+    }
+    static void Escape(zkUserInterfaceLocal* menu, int time) {
+        zkSysEvent escape{};
+        escape.type = SE_KEY;
+        escape.value = K_ESCAPE;
+        escape.value2 = 1;
+        menu->HandleEvent(&escape, time);
+    }
+
+    std::vector<zkListGUI*> lists;
+};
+
+TEST_F(DataSetMultiplayerMenus, CreateServerOffersTheSessionsMapsItsChoicesAndStartsTheServer) {
+    zkUserInterfaceLocal* menu = MainMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(ClickButton(menu, "Multiplayer").find("play menu_click"), std::string::npos);
+    ASSERT_TRUE(Shows(menu, "CreateServer"));
+    EXPECT_FALSE(Shows(menu, "NewGame")) << "the multiplayer screen stands in place of the buttons";
+    EXPECT_EQ(Text(menu, "MultiplayerCaption"), "Multiplayer");
+
+    const std::string scan = ClickButton(menu, "CreateServer");
+    EXPECT_NE(scan.find("MAPScan"), std::string::npos) << "the map list is filled on opening: " << scan;
+    ASSERT_TRUE(Shows(menu, "MapList"));
+    EXPECT_FALSE(Shows(menu, "CreateServer"));
+    // The session's map list: its rows are keyed by the maps' declaration numbers.
+    constexpr int ARENA_DECL = 4;
+    constexpr int OTHER_DECL = 7;
+    zkListGUI* maps = SessionList(menu, sessionGui::MAP_LIST, {{ARENA_DECL, "Arena"}, {OTHER_DECL, "Other"}});
+    maps->SetSelection(0);
+    auto* list = dynamic_cast<zkListWindow*>(menu->GetDesktop()->FindChildByName("MapList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->RowCount(), 2);
+    const std::string click = ClickRow(menu, "MapList", 1);
+    EXPECT_NE(click.find("click_mapList"), std::string::npos) << click;
+    EXPECT_EQ(maps->GetSelection(nullptr, 0), OTHER_DECL) << "the clicked row names its map to the session";
+
+    // A LAN server to begin with; each click steps a choice and writes the state the session reads.
+    zkChoiceWindow* reach = Choice(menu, "ServerType");
+    zkChoiceWindow* dedicated = Choice(menu, "Dedicated");
+    zkChoiceWindow* players = Choice(menu, "MaxPlayers");
+    ASSERT_TRUE(reach != nullptr && dedicated != nullptr && players != nullptr);
+    EXPECT_STREQ(menu->GetStateString(sessionGui::SERVER_TYPE), "1");
+    menu->Redraw(menu->GetTime() + FRAME_MSEC);
+    EXPECT_EQ(reach->CurrentIndex(), 1) << "the choice shows the LAN server it was opened with";
+    EXPECT_STREQ(menu->GetStateString(sessionGui::DEDICATED), "0");
+    ClickButton(menu, "Dedicated");
+    EXPECT_STREQ(menu->GetStateString(sessionGui::DEDICATED), "1");
+    ClickButton(menu, "ServerType");
+    EXPECT_STREQ(menu->GetStateString(sessionGui::SERVER_TYPE), "0") << "the internet server";
+    const std::string limitBefore = cvarSystem->GetString("si_maxPlayers");
+    ClickButton(menu, "MaxPlayers");
+    const int shown = players->CurrentIndex();
+    EXPECT_EQ(std::string(cvarSystem->GetString("si_maxPlayers")), players->Values()[shown].c_str());
+    EXPECT_NE(std::string(cvarSystem->GetString("si_maxPlayers")), limitBefore);
+
+    const std::string start = ClickButton(menu, "StartServer");
+    EXPECT_NE(start.find("startMultiplayer"), std::string::npos) << start;
+    ClickButton(menu, "CreateBack");
+    EXPECT_TRUE(Shows(menu, "CreateServer")) << "Back goes to the multiplayer screen";
+    ClickButton(menu, "MultiplayerBack");
+    EXPECT_TRUE(Shows(menu, "NewGame"));
+    ClickButton(menu, "Multiplayer");
+    ClickButton(menu, "CreateServer");
+    Escape(menu, 2000);
+    EXPECT_TRUE(Shows(menu, "NewGame")) << "Esc goes back to the buttons";
+}
+
+TEST_F(DataSetMultiplayerMenus, TheLanServersScanSortAndJoinTheClickedServer) {
+    zkUserInterfaceLocal* menu = MainMenu();
+    ASSERT_NE(menu, nullptr);
+    ClickButton(menu, "Multiplayer");
+    const std::string scan = ClickButton(menu, "JoinLanServer");
+    EXPECT_NE(scan.find("UpdateServers"), std::string::npos) << scan;
+    EXPECT_STREQ(menu->GetStateString(sessionGui::LAN_SET), "1") << "the scan is a LAN scan";
+    ASSERT_TRUE(Shows(menu, "ServerList"));
+    SessionList(menu, sessionGui::SERVER_LIST, {});
+    EXPECT_TRUE(Shows(menu, "NoServers"));
+    EXPECT_EQ(Text(menu, "NoServers"), "No servers found");
+    EXPECT_FALSE(Shows(menu, "JoinServer")) << "nothing to join";
+
+    // The rows as the server list writes them: name, players, game type, map, ping; each server's number.
+    zkListGUI* servers = SessionList(menu, sessionGui::SERVER_LIST,
+                                     {{0, "Alpha\t1/8\tDeathmatch\tArena\t12"}, {1, "Beta\t0/4\tTeam DM\tArena\t30"}});
+    auto* list = dynamic_cast<zkListWindow*>(menu->GetDesktop()->FindChildByName("ServerList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(list->Columns().Num(), 5) << "a column for each part of a row";
+    EXPECT_FALSE(Shows(menu, "NoServers"));
+    const std::string details = ClickRow(menu, "ServerList", 1);
+    EXPECT_NE(details.find("serverList"), std::string::npos) << details;
+    EXPECT_EQ(servers->GetSelection(nullptr, 0), 1);
+    EXPECT_STREQ(menu->GetStateString(sessionGui::BROWSER_SELECTED_ID), "1") << "the server LANConnect joins";
+    ASSERT_TRUE(Shows(menu, "JoinServer"));
+    const std::string join = ClickButton(menu, "JoinServer");
+    EXPECT_LT(join.find("serverList"), join.find("LANConnect")) << "the selection is read before the join: " << join;
+    ClickRow(menu, "ServerList", 0, 3000);
+    const std::string twice = ClickRow(menu, "ServerList", 0, 3100, false);
+    EXPECT_NE(twice.find("LANConnect"), std::string::npos) << "a double click joins: " << twice;
+
+    // Each column head sorts by its column.
+    const struct {
+        const char* head;
+        const char* word;
+        int column;
+    } heads[] = {{"SortByName", "sortServerName", 0},
+                 {"SortByPlayers", "sortPlayers", 1},
+                 {"SortByType", "sortGameType", 2},
+                 {"SortByMap", "sortMap", 3},
+                 {"SortByPing", "sortPing", 4}};
+    const zkRectangle& listRect = list->rect.Value();
+    for (const auto& h : heads) {
+        EXPECT_NE(ClickButton(menu, h.head).find(h.word), std::string::npos) << h.head;
+        const zkWindow* head = menu->GetDesktop()->FindChildByName(h.head);
+        ASSERT_NE(head, nullptr);
+        EXPECT_NEAR(head->rect.Value().x, listRect.x + list->Columns()[h.column].x, 1.0f)
+            << h.head << " stands over its column";
+    }
+    const std::string refresh = ClickButton(menu, "RefreshServers");
+    EXPECT_NE(refresh.find("RefreshServers"), std::string::npos) << refresh;
+    ClickButton(menu, "LanBack");
+    EXPECT_TRUE(Shows(menu, "JoinLanServer"));
+}
+
+TEST_F(DataSetMultiplayerMenus, AnAddressTypedIsTheOneConnectJoins) {
+    zkUserInterfaceLocal* menu = MainMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->SetStateString(sessionGui::INTERNET_ADDRESS, "left over");
+    ClickButton(menu, "Multiplayer");
+    ClickButton(menu, "ConnectToAddress");
+    ASSERT_TRUE(Shows(menu, "Address"));
+    EXPECT_STREQ(menu->GetStateString(sessionGui::INTERNET_ADDRESS), "") << "the field opens empty";
+    ClickButton(menu, "Address");
+    for (const char c : std::string("10.0.0.5:28004")) {
+        zkSysEvent typed{};
+        typed.type = SE_CHAR;
+        typed.value = c;
+        menu->HandleEvent(&typed, 200);
+    }
+    EXPECT_STREQ(menu->GetStateString(sessionGui::INTERNET_ADDRESS), "10.0.0.5:28004");
+    zkSysEvent enter{};
+    enter.type = SE_KEY;
+    enter.value = K_ENTER;
+    enter.value2 = 1;
+    const char* entered = menu->HandleEvent(&enter, 300);
+    EXPECT_NE(std::string(entered != nullptr ? entered : "").find("inetConnect"), std::string::npos);
+    EXPECT_NE(ClickButton(menu, "ConnectAddress").find("inetConnect"), std::string::npos);
+    ClickButton(menu, "AddressBack");
+    EXPECT_TRUE(Shows(menu, "ConnectToAddress"));
+}
+
+// The credits: opening them enables every credit line; the roll carries them up, and each line starts its
+// fly-in when it has come up to y 350, in order; the roll starts over, and opening the credits again replays them.
+TEST_F(DataSetMultiplayerMenus, TheCreditsRollUpAndEachLineFliesInAsItComesUp) {
+    zkUserInterfaceLocal* menu = MainMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<zkWindow*> lines;
+    for (int i = 1; zkWindow* line = menu->GetDesktop()->FindChildByName(("CreditLine" + std::to_string(i)).c_str());
+         i++) {
+        lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::string(lines[0]->text.GetText()), "VANTREL");
+    menu->Redraw(1000);
+    EXPECT_FALSE(lines[0]->creditsEnabled) << "before the credits open";
+    menu->SetTime(1000);
+    ClickButton(menu, "Credits");
+    ASSERT_TRUE(Shows(menu, "CreditsBack"));
+    EXPECT_FALSE(Shows(menu, "NewGame"));
+    int frame = 1016;
+    menu->Redraw(frame);
+    for (const zkWindow* line : lines) {
+        EXPECT_TRUE(line->creditsEnabled) << line->GetName();
+    }
+    EXPECT_GE(lines[0]->trailStartTime, 1000) << "the first line comes in at once";
+    EXPECT_LT(lines[1]->trailStartTime, 0) << "the second line is still below";
+    // Frame by frame: each line starts when it reaches y 350 and after the one above it.
+    std::vector<int> started(lines.size(), -1);
+    std::vector<float> startY(lines.size(), 0.0f);
+    const zkWindow* roll = menu->GetDesktop()->FindChildByName("CreditsRoll");
+    ASSERT_NE(roll, nullptr);
+    const float rollStart = roll->rect.Value().y;
+    for (frame += 16; frame < 60000 && started.back() < 0; frame += 16) {
+        menu->Redraw(frame);
+        for (size_t i = 0; i < lines.size(); i++) {
+            if (started[i] < 0 && lines[i]->trailStartTime >= 0) {
+                started[i] = lines[i]->trailStartTime;
+                startY[i] = lines[i]->actualY;
             }
         }
+    }
+    for (size_t i = 1; i < lines.size(); i++) {
+        ASSERT_GE(started[i], 0) << lines[i]->GetName() << " never flew in";
+        EXPECT_GT(started[i], started[i - 1]) << lines[i]->GetName();
+        EXPECT_LE(startY[i], 350.0f) << lines[i]->GetName();
+        EXPECT_GT(startY[i], 330.0f) << lines[i]->GetName() << " started late";
+    }
+    EXPECT_LT(roll->rect.Value().y, rollStart) << "the roll moved up";
+    // The roll starts over at its end and the lines fly in again.
+    const int firstPass = started[0];
+    for (frame += 16; frame < 120000 && lines[0]->trailStartTime <= firstPass + 16; frame += 16) {
+        menu->Redraw(frame);
+    }
+    EXPECT_GT(lines[0]->trailStartTime, firstPass + 16) << "the credits never started over";
+
+    ClickButton(menu, "CreditsBack");
+    menu->Redraw(frame + 16);
+    EXPECT_TRUE(Shows(menu, "NewGame"));
+    EXPECT_FALSE(lines[0]->creditsEnabled) << "Back disables the credits";
+    EXPECT_EQ(Warnings(), "");
+}
+
+// Each multiplayer screen: no text or control lies over another. (The credit lines pass under the edges of the
+// roll's window, which clips them, by design.)
+TEST_F(DataSetMultiplayerMenus, NoTwoWindowsOfAMultiplayerScreenLieOverEachOther) {
+    zkUserInterfaceLocal* menu = MainMenu();
+    ASSERT_NE(menu, nullptr);
+    SessionList(menu, sessionGui::SERVER_LIST, {{0, "Alpha\t1/8\tDeathmatch\tArena\t12"}});
+    menu->SetStateString("serverList_sel_0", "0");
+    for (const char* screen : {"10", "11", "12", "13"}) {
+        menu->SetStateString("savesPanel", screen);
+        menu->StateChanged(menu->GetTime());
+        EXPECT_GT(ExpectNoWindowsOverlap(menu, screen), 3u) << "the screen " << screen << " shows nothing";
     }
 }
 
