@@ -22,7 +22,7 @@ namespace {
 // The middle of the main menu's Multiplayer button, of the multiplayer screen's Create Server and Join LAN Server,
 // and the tops of the last two.
 constexpr int MULTIPLAYER_X = 135;
-constexpr int MULTIPLAYER_Y = 260;
+constexpr int MULTIPLAYER_Y = 206;
 constexpr int MENU_BUTTON_LEFT = 220;
 constexpr int MENU_BUTTON_WIDTH = 200;
 constexpr int CREATE_SERVER_TOP = 200;
