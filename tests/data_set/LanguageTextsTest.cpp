@@ -1,7 +1,8 @@
 // Every language identifier the game shows has its text in the data set's
 // language table: the identifiers written in the engine's and the game
 // module's sources and in the data set's GUIs, definitions and scripts are
-// looked up one by one; so is the localised name of every key the menus name.
+// looked up one by one; so is the localised name of every key the menus name,
+// and no identifier has two texts.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,24 @@ TEST_F(DataSetLanguageTexts, EveryKeyOfTheKeyTableHasALocalisedName) {
         }
     }
     EXPECT_EQ(missing, "") << "keys without a localised name:\n" << missing;
+}
+
+// One identifier, one text: the table keeps only one of two lines with the same identifier, so a screen that
+// names it would show the other screen's words.
+TEST_F(DataSetLanguageTexts, NoIdentifierIsGivenTwoTexts) {
+    const std::string table = ReadWholeFile(Base() / "strings" / "english.lang");
+    std::map<std::string, int> lines;
+    for (const textpattern::groups_t& entry : textpattern::FindAll(table, "\"(#str_[0-9]+)\"[ \t]+\"")) {
+        lines[entry[1]]++;
+    }
+    ASSERT_GT(lines.size(), 100u);
+    std::string twice;
+    for (const auto& [id, count] : lines) {
+        if (count > 1) {
+            twice += id + "\n";
+        }
+    }
+    EXPECT_EQ(twice, "") << "identifiers given more than one text:\n" << twice;
 }
 
 }  // namespace
