@@ -853,11 +853,23 @@ bool zkAF::PushOutOfSolid(zkAFBody* body) {
         return false;
     }
     const float depth = std::fabs(trace.c.point * trace.c.normal - trace.c.dist);
-    body->current->worldOrigin += trace.c.normal * (depth + STUCK_CLEARANCE);
+    const zkVec3 pushed = origin + trace.c.normal * (depth + STUCK_CLEARANCE);
+    body->current->worldOrigin =
+        trace.c.entityNum == WORLD_ENTITY_NUMBER ? pushed : WorldStopOfPush(body, origin, pushed);
     gameLocal.DWarning("%s: body '%s' stuck in %d (normal = %.2f %.2f %.2f, depth = %.2f)", owner->GetName(),
                        body->GetName(), trace.c.entityNum, trace.c.normal.x, trace.c.normal.y, trace.c.normal.z,
                        depth);
     return true;
+}
+
+// A body stuck in another entity's body is pushed out only as far as the world lets it go: pushed away from a body
+// over it (two ragdolls started one inside the other), a body lying on the floor would otherwise sink into the
+// floor, and from a deep overlap go through it and out of the map. A body already in the world is pushed as it is.
+zkVec3 zkAF::WorldStopOfPush(const zkAFBody* body, const zkVec3& origin, const zkVec3& pushed) const {
+    traceResult_t trace;
+    gameLocal.clip.TranslationModel(trace, origin, pushed, body->GetClipModel(), body->current->worldAxis,
+                                    body->clipMask, nullptr, vec3Zero, mat3Identity);
+    return trace.fraction > 0.0f ? trace.endpos : pushed;
 }
 
 bool zkAF::TestStuckBodies(bool& highForce) {

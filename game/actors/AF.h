@@ -145,6 +145,8 @@ private:
     void PlaceLinkedBodies(zkEntity* ent, int time, bool withVelocity, float inverseDelta);
     // Moves the body out of what it is stuck in; true when it was stuck.
     bool PushOutOfSolid(zkAFBody* body);
+    // Where a push of a body from the origin to the pushed place stops on the world.
+    zkVec3 WorldStopOfPush(const zkAFBody* body, const zkVec3& origin, const zkVec3& pushed) const;
 };
 
 #endif

@@ -372,6 +372,59 @@ TEST_F(FigureOnEntity, AStuckBodyMovesEightUnitsPastItsDepthUnlessTheTestIsOff) 
     EXPECT_NEAR(head->current->worldOrigin.z, -128.0f + 3.0f + 8.0f, 0.05f);
 }
 
+// A body started inside another entity's body (a corpse it fell onto or under) is pushed out of it past its depth,
+// but never into the world: pushed down from a body over it, the head lying on the floor at z = -128 stops on the
+// floor, where the plain push would sink it 8.5 units in (and, deeper stuck, through the floor and out of the map).
+// A push the world leaves room for goes the whole way. The head's 6-unit box starts half a unit over the floor (or
+// high above it); the other entity's 8-unit box over it overlaps it by 1 unit.
+class StuckInAnother : public FigureOnEntity {
+protected:
+    // Where the stuck-body test puts the head from its start with the other box at that offset from it.
+    zkVec3 PushedHead(const zkVec3& boxOffset, const zkVec3& start = HEAD_START) {
+        zkAnimatedEntity* ent = Owner();
+        EXPECT_TRUE(LoadOn(ent));
+        zkPhysics_AF* physics = figure.GetPhysics();
+        for (int i = 0; i < physics->GetNumBodies(); i++) {
+            physics->GetBody(i)->current->worldOrigin = zkVec3(static_cast<float>(i) * 30.0f + 60.0f, 40.0f, 0.0f);
+        }
+        head = physics->FindBody("head");
+        head->current->worldOrigin = start;
+        physics->UpdateClipModels();
+        zkAnimatedEntity* other = Owner("figure_owner", "-80 -80 -96");
+        LinkedBox box(other, start + boxOffset, 4.0f, CONTENTS_SOLID);
+        ScopedCVarValue on(af_testSolid, 1);
+        bool highForce = true;
+        EXPECT_TRUE(figure.TestStuckBodies(highForce)) << "the head starts in the box";
+        return head->current->worldOrigin;
+    }
+
+    // Whether the head at that place is in the world's solid.
+    bool InTheWorld(const zkVec3& at) {
+        return gameLocal.clip.ContentsModel(at, head->GetClipModel(), head->current->worldAxis, CONTENTS_SOLID,
+                                            nullptr, vec3Zero, mat3Identity) != 0;
+    }
+
+    static inline const zkVec3 HEAD_START{0.0f, 40.0f, -124.5f};
+    zkAFBody* head = nullptr;
+};
+
+TEST_F(StuckInAnother, PushedDownOutOfABodyOverItTheBodyStopsOnTheFloor) {
+    const zkVec3 moved = PushedHead(zkVec3(0.0f, 0.0f, 6.0f));
+    EXPECT_FALSE(InTheWorld(moved)) << "pushed into the floor, to " << moved.ToString();
+    EXPECT_NEAR(moved.z, -125.0f, 0.3f) << "the head rests on the floor";
+    EXPECT_NEAR(moved.x, HEAD_START.x, 0.05f);
+    EXPECT_NEAR(moved.y, HEAD_START.y, 0.05f);
+}
+
+TEST_F(StuckInAnother, PushedDownOutOfABodyOverItHighAboveTheFloorTheBodyMovesEightUnitsPastItsDepth) {
+    const zkVec3 high = HEAD_START + zkVec3(0.0f, 0.0f, 40.0f);
+    const zkVec3 moved = PushedHead(zkVec3(0.0f, 0.0f, 6.0f), high);
+    EXPECT_NEAR(moved.z, high.z - 1.0f - 8.0f, 0.05f);
+    EXPECT_NEAR(moved.x, high.x, 0.05f);
+    EXPECT_NEAR(moved.y, high.y, 0.05f);
+    EXPECT_FALSE(InTheWorld(moved));
+}
+
 TEST_F(FigureOnEntity, TheTouchTestOfAnAnimatedFigureFindsWhatTouchesItsPosedBodies) {
     zkAnimatedEntity* ent = Owner("figure_owner", "80 -40 -96");
     ASSERT_TRUE(LoadOn(ent));

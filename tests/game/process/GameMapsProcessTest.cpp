@@ -271,8 +271,8 @@ TEST(GameProcessArena, TheBodiesOfPlayersKilledInABotMatchStartOnTheFloor) {
         EXPECT_EQ(corpses.count(number), 1u) << "a body started in entity " << number << ", not in another body\n"
                                              << Tail(played);
     }
-    // A body pushed out of another one goes along the other's face nearest to it, which can be the bottom of a
-    // corpse lying on the floor, and so down into the floor: those bodies are left out here.
+    // A body pushed out of another one goes along the other's face nearest to it: down, the floor stops it, but up
+    // it may be seen in the air over the other at a look: those bodies are left out here.
     const std::set<std::string> pushed =
         NumbersNamed(played, R"re(wqMPDeathProxy_player_deathproxy_mp_(\d+)(?=: body 'body' stuck in ))re");
     const std::vector<std::pair<std::string, float>> heights = CorpseHeights(played);
