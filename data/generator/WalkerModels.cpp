@@ -1,5 +1,6 @@
 #include "data/generator/WalkerModels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -158,6 +159,9 @@ constexpr int DEATH_FRAMES = 16;
 constexpr float AIM_RAISE_DEGREES = -20.0f;
 constexpr float FLINCH_DEGREES = -12.0f;
 constexpr float FALL_DEGREES = 80.0f;
+// The bounds of every frame of the fall: the body's length lies along x once it is down.
+constexpr point_t FALLEN_MIN = {-40, -14, 0};
+constexpr point_t FALLEN_MAX = {40, 14, 72};
 constexpr int INSPECT_FRAMES = 3 * FRAME_RATE / 2 + 1;
 constexpr float BOW_DEGREES = 30.0f;
 
@@ -202,12 +206,32 @@ std::string MakeGruntPainAnim() {
     return AnimText("grunt: pain", GruntJoints(), frames, BODY_MIN, BODY_MAX, {});
 }
 
-// The body tips backwards about the hips until it lies nearly flat, and stays.
+// How far under the hips the lowest corner of the grunt's boxes is once the hips have turned by `degrees` about y,
+// the whole body turning with them (a negative turn takes the head forward and down, the feet back).
+float LowestCornerUnderHips(float degrees) {
+    const float hips = BODY_JOINTS[J_HIPS].place.z;
+    const float s = std::sin(degrees * PI / 180.0f);
+    const float c = std::cos(degrees * PI / 180.0f);
+    float lowest = 0.0f;
+    for (const box_t& box : GruntBoxes()) {
+        for (const float x : {box.min.x, box.max.x}) {
+            for (const float z : {box.min.z, box.max.z}) {
+                lowest = std::min(lowest, x * s + (z - hips) * c);
+            }
+        }
+    }
+    return -lowest;
+}
+
+// The body falls forward onto its face until it lies nearly flat, and stays: the hips turn and come down together, so
+// that its lowest corner stays on the floor all the way down (turned about the hips alone, it lay at their height).
 std::string MakeGruntDeathAnim() {
     const auto frames = GruntFrames(DEATH_FRAMES, [](framePose_t& pose, float t) {
-        SetTurn(pose[J_HIPS], 1, -FALL_DEGREES * t);
+        const float degrees = -FALL_DEGREES * t;
+        SetTurn(pose[J_HIPS], 1, degrees);
+        pose[J_HIPS][2] = LowestCornerUnderHips(degrees);
     });
-    return AnimText("grunt: death", GruntJoints(), frames, BODY_MIN, BODY_MAX, {});
+    return AnimText("grunt: death", GruntJoints(), frames, FALLEN_MIN, FALLEN_MAX, {});
 }
 
 // The chest bows forward to look closely at what is in front, holds there a while and straightens again.

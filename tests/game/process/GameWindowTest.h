@@ -43,26 +43,30 @@ protected:
         WaitForNewFrames(window);
     }
 
-    // The world map played in the window, `ticsPerFrame` game tics a frame, with these settings beside the
-    // standard ones: `play` gets the window once the lit map shows (when it never does, the test fails and the
-    // program quits), and the program quits once `play` returns.
-    EngineRun PlayTheWorldMap(int ticsPerFrame, const std::vector<std::string>& settings,
-                              const std::function<void(unsigned long window)>& play) {
+    // The map played in the window, `ticsPerFrame` game tics a frame, with these settings beside the standard
+    // ones: `play` gets the window once the lit map shows (when it never does, the test fails and the program
+    // quits), and the program quits once `play` returns.
+    EngineRun PlayTheMap(const std::string& mapName, int ticsPerFrame, const std::vector<std::string>& settings,
+                         const std::function<void(unsigned long window)>& play) {
         std::vector<std::string> words = {"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set",
                                           "in_mouse", "0", "+set", "com_fixedTic", std::to_string(ticsPerFrame)};
         words.insert(words.end(), settings.begin(), settings.end());
-        words.insert(words.end(), {"+devmap", "world"});
+        words.insert(words.end(), {"+devmap", mapName});
         return RunWithUser(
             Arguments(words),
             [&](unsigned long window) {
                 if (WaitForMap(window, GAME_LIT_SUM)) {
                     play(window);
                 } else {
-                    ADD_FAILURE() << "the world map never showed";
+                    ADD_FAILURE() << "the " << mapName << " map never showed";
                 }
                 ConsoleCommand(window, "quit");
             },
-            WORLD_MAP_RUN_SECONDS);
+            MAP_RUN_SECONDS);
+    }
+    EngineRun PlayTheWorldMap(int ticsPerFrame, const std::vector<std::string>& settings,
+                              const std::function<void(unsigned long window)>& play) {
+        return PlayTheMap("world", ticsPerFrame, settings, play);
     }
 
     // The lit map's picture once it stops changing: the frame that took the last command may still be on its way.
@@ -72,7 +76,7 @@ protected:
     }
 
 private:
-    static constexpr int WORLD_MAP_RUN_SECONDS = 300;
+    static constexpr int MAP_RUN_SECONDS = 300;
 };
 
 #endif
