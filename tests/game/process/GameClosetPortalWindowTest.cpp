@@ -136,4 +136,28 @@ TEST_F(GameProcessClosetPortalWindow, ThePortalSwitchShutsTheClosetFromSightAndS
     EXPECT_GT(openAgainHum, HEARD_DB) << "and its hum is back";
 }
 
+// The room round the closet as a player walks up to it: from the same spot south of the doorway the closet's south
+// wall either side of the doorway is lit, as the rest of the room's walls are, not a black face round the lit
+// doorway (the room's corner light stands inside the closet, and the closet's walls shade the corner from it).
+constexpr DataSetWindowTest::region_t WEST_OF_THE_DOORWAY = {20, 120, 210, 290};
+constexpr DataSetWindowTest::region_t EAST_OF_THE_DOORWAY = {430, 120, 620, 290};
+// A pixel of the plaster lit, if dimly; an unlit wall draws black.
+constexpr int WALL_LIT_SUM = 30;
+
+TEST_F(GameProcessClosetPortalWindow, TheClosetsSouthWallIsLitEitherSideOfTheDoorway) {
+    xPicture_t view;
+    const EngineRun run = PlayTheWorldMap(10, {}, [&](unsigned long window) {
+        ConsoleCommand(window, DOORWAY_VIEW);
+        ConsoleCommand(window, HoldPitch(0.0f));
+        view = StillMapPicture(window);
+    });
+    EXPECT_TRUE(processoutput::EndedCleanly(run));
+    ASSERT_FALSE(view.Empty()) << processoutput::Tail(run.output);
+    for (const DataSetWindowTest::region_t& wall : {WEST_OF_THE_DOORWAY, EAST_OF_THE_DOORWAY}) {
+        EXPECT_GT(LitPixels(view, wall, WALL_LIT_SUM), (wall.x1 - wall.x0) * (wall.y1 - wall.y0) / 2)
+            << "the closet's south wall is dark " << (wall.x0 < CENTRE_X ? "west" : "east") << " of the doorway\n"
+            << Keep(view, "closet_south_wall");
+    }
+}
+
 }  // namespace
