@@ -21,6 +21,10 @@ constexpr int USERCMD_MOVE_MAX = 127;
 // A command's view angles count this many steps a full turn.
 constexpr float USERCMD_ANGLE_STEPS = 65536.0f;
 
+// An angle in degrees as a command's view angle: the low 16 bits of its
+// steps, truncated; 0 for an angle that is not finite.
+int16_t UsercmdAngleToShort(float degrees);
+
 // Button bits of `userCommand_t::buttons`.
 enum zkUsercmdButton : uint8_t {
     BUTTON_ATTACK = 0x01,       // "_attack" or "_button0" held

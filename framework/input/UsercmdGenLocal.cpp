@@ -120,18 +120,18 @@ bool NetworkGameActive() {
     return asyncNetwork != nullptr && (asyncNetwork->IsServerActive() || asyncNetwork->IsClientActive());
 }
 
+}  // namespace
+
 // The low 16 bits of trunc(angle x 65536 / 360) in single precision. The
 // remainder keeps the conversion defined for angles of any size: angles
 // accumulate without bound.
-int16_t AngleToShort(float angle) {
+int16_t UsercmdAngleToShort(float angle) {
     const float steps = angle * ANGLE_TO_SHORT / zkMath::FULL_TURN_DEGREES;
     if (!std::isfinite(steps)) {
         return 0;
     }
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int>(std::fmod(steps, ANGLE_TO_SHORT))));
 }
-
-}  // namespace
 
 void userCommand_t::FromLittleEndian() {
     // The engine runs on little-endian machines only: the stored bytes are
@@ -544,7 +544,7 @@ void zkUsercmdGenLocal::JoystickMove(bool running) {
 
 void zkUsercmdGenLocal::ConvertCommand() {
     for (int i = 0; i < 3; i++) {
-        currentCommand.viewAngles[i] = AngleToShort(accumulatedAngles[i]);
+        currentCommand.viewAngles[i] = UsercmdAngleToShort(accumulatedAngles[i]);
     }
     currentCommand.mouseX = static_cast<int16_t>(static_cast<uint16_t>(mouseTotalX));
     currentCommand.mouseY = static_cast<int16_t>(static_cast<uint16_t>(mouseTotalY));

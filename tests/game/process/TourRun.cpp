@@ -5,31 +5,20 @@
 #include <cstring>
 #include <sstream>
 
+#include "engine/session/Session.h"
 #include "tests/support/TextPatterns.h"
 
 namespace tour {
 
 namespace {
 
-constexpr int SESSION_CLIENTS = 32;
-constexpr size_t SPAWN_COMMANDS_BYTES = 1024;
-
-int16_t AngleToShort(float degrees) {
-    return static_cast<int16_t>(static_cast<int>(std::lround(degrees * 65536.0f / 360.0f)) & 0xffff);
-}
-
-template <typename T>
-void Append(std::string& bytes, T value) {
-    char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    bytes.append(raw, sizeof(T));
-}
+constexpr size_t SPAWN_COMMANDS_BYTES = sizeof(sessionSpawnInfo_t::spawnCommands);
 
 // The length of a command demo's header: the server info and the clients' two dictionaries each (a count,
 // then that many key and value texts ending in a 0 byte), then the spawn commands. 0 when it is cut short.
 size_t HeaderLength(const std::string& demo) {
     size_t at = 0;
-    for (int dictionary = 0; dictionary < 1 + 2 * SESSION_CLIENTS; dictionary++) {
+    for (int dictionary = 0; dictionary < 1 + 2 * MAX_SESSION_CLIENTS; dictionary++) {
         int32_t count = 0;
         if (at + sizeof(count) > demo.size()) {
             return 0;
@@ -134,22 +123,18 @@ std::string Input::Records() const {
     std::string bytes;
     int tic = 0;
     for (const Tic& t : tics) {
-        Append<int32_t>(bytes, 0);  // game frame, time and repeat count: the network layer's
-        Append<int32_t>(bytes, 0);
-        Append<int32_t>(bytes, 0);
-        Append<uint8_t>(bytes, t.buttons);
-        Append<int8_t>(bytes, t.forward);
-        Append<int8_t>(bytes, t.right);
-        Append<int8_t>(bytes, t.up);
-        Append<int16_t>(bytes, AngleToShort(t.pitch));
-        Append<int16_t>(bytes, AngleToShort(t.yaw));
-        Append<int16_t>(bytes, 0);
-        Append<int16_t>(bytes, 0);  // mouse
-        Append<int16_t>(bytes, 0);
-        Append<uint8_t>(bytes, t.impulse);
-        Append<uint8_t>(bytes, t.impulseSequence ? UCF_IMPULSE_SEQUENCE : 0);
-        Append<int32_t>(bytes, ++tic);
-        Append<int32_t>(bytes, 0);  // the game's check hash
+        // The game frame, time and repeat count are the network layer's; the game's check hash is left 0.
+        ticLogEntry_t record{};
+        record.command.buttons = t.buttons;
+        record.command.forwardmove = t.forward;
+        record.command.rightmove = t.right;
+        record.command.upmove = t.up;
+        record.command.viewAngles[0] = UsercmdAngleToShort(t.pitch);
+        record.command.viewAngles[1] = UsercmdAngleToShort(t.yaw);
+        record.command.impulse = t.impulse;
+        record.command.flags = t.impulseSequence ? UCF_IMPULSE_SEQUENCE : 0;
+        record.command.ticNumber = ++tic;
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof(record));
     }
     return bytes;
 }

@@ -28,7 +28,7 @@ using tour::EntityState;
 using tour::Input;
 
 // The game time a tic takes.
-constexpr int TIC_MS = 16;
+constexpr int TIC_MS = USERCMD_MSEC;
 
 // Console commands at tics of the tour, counted from the demo's start.
 class Schedule {
