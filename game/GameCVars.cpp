@@ -315,7 +315,7 @@ zkCVar pm_air("pm_air",
               CVAR_INTEGER | CVAR_GAME | CVAR_NETWORKSYNC,
               "how long in milliseconds the player can go without air before he starts taking damage");
 zkCVar pm_bboxwidth("pm_bboxwidth",
-                    "32",
+                    PM_BBOXWIDTH_DEFAULT,
                     CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                     "x/y size of player's bounding box");
 zkCVar pm_bobpitch("pm_bobpitch", "0.002", CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC, "");
@@ -326,7 +326,7 @@ zkCVar pm_crouchbob("pm_crouchbob",
                     CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                     "bob much faster when crouched");
 zkCVar pm_crouchheight("pm_crouchheight",
-                       "38",
+                       PM_CROUCHHEIGHT_DEFAULT,
                        CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                        "height of player's bounding box while crouched");
 zkCVar pm_crouchrate("pm_crouchrate",
@@ -334,7 +334,7 @@ zkCVar pm_crouchrate("pm_crouchrate",
                      CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                      "time it takes for player's view to change from standing to crouching");
 zkCVar pm_crouchspeed("pm_crouchspeed",
-                      "80",
+                      PM_CROUCHSPEED_DEFAULT,
                       CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                       "speed the player can move while crouched");
 zkCVar pm_crouchviewheight("pm_crouchviewheight",
@@ -350,7 +350,7 @@ zkCVar pm_deadviewheight("pm_deadviewheight",
                          CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                          "height of player's view while dead");
 zkCVar pm_jumpheight("pm_jumpheight",
-                     "48",
+                     PM_JUMPHEIGHT_DEFAULT,
                      CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                      "approximate hieght the player can jump");
 zkCVar pm_maxviewpitch("pm_maxviewpitch",
@@ -374,7 +374,7 @@ zkCVar pm_noclipspeed("pm_noclipspeed",
                       CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                       "speed the player can move while in noclip");
 zkCVar pm_normalheight("pm_normalheight",
-                       "74",
+                       PM_NORMALHEIGHT_DEFAULT,
                        CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                        "height of player's bounding box while standing");
 zkCVar pm_normalviewheight("pm_normalviewheight",
@@ -407,7 +407,7 @@ zkCVar pm_staminathreshold("pm_staminathreshold",
                            CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                            "when stamina drops below this value, player gradually slows to a walk");
 zkCVar pm_stepsize("pm_stepsize",
-                   "16",
+                   PM_STEPSIZE_DEFAULT,
                    CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                    "maximum height the player can step up without jumping");
 zkCVar pm_thirdPerson("pm_thirdPerson", "0", CVAR_BOOL | CVAR_GAME | CVAR_NETWORKSYNC, "enables third person view");
@@ -442,7 +442,7 @@ zkCVar pm_usecylinder("pm_usecylinder",
                       "use a cylinder approximation instead of a bounding box for player collision detection");
 zkCVar pm_walkbob("pm_walkbob", "0.3", CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC, "bob slowly when walking");
 zkCVar pm_walkspeed("pm_walkspeed",
-                    "140",
+                    PM_WALKSPEED_DEFAULT,
                     CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
                     "speed the player can move while walking");
 zkCVar pm_wallwalkstepsize("pm_wallwalkstepsize", "8", CVAR_FLOAT | CVAR_GAME, "Step size while wallwalking");

@@ -7,6 +7,16 @@
 
 constexpr int GAME_VERSION_TEXT_SIZE = 256;
 
+// Defaults of the player's box and moves, as the cvars hold them; tests of the running program measure the
+// player against them.
+constexpr const char* PM_BBOXWIDTH_DEFAULT = "32";
+constexpr const char* PM_CROUCHHEIGHT_DEFAULT = "38";
+constexpr const char* PM_CROUCHSPEED_DEFAULT = "80";
+constexpr const char* PM_JUMPHEIGHT_DEFAULT = "48";
+constexpr const char* PM_NORMALHEIGHT_DEFAULT = "74";
+constexpr const char* PM_STEPSIZE_DEFAULT = "16";
+constexpr const char* PM_WALKSPEED_DEFAULT = "140";
+
 // "Vantrel 1.0.1283-release linux-x64 <build date> <build time>"; the default of g_version.
 const char* GameVersionText();
 // Hands every listed cvar of the module to the engine once; later calls do nothing.

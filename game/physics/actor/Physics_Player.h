@@ -71,6 +71,10 @@ class zkPhysics_Player : public zkPhysics_Actor {
 public:
     // An up move at least this large jumps and keeps the jump held.
     static constexpr int JUMP_UPMOVE = 10;
+    // In water the player moves at this share of his speed.
+    static constexpr float SWIM_SCALE = 0.5f;
+    // The fastest a climb moves the player up or down a ladder, in units a second.
+    static constexpr float LADDER_SPEED = 100.0f;
     // Ground whose normal's up component is below this is too steep to walk on.
     static constexpr float MIN_WALK_NORMAL = 0.7f;
     // Rising and moving off the ground's plane faster than this leaves the ground.

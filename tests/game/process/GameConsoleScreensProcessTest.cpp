@@ -76,7 +76,7 @@ struct Visit {
         const float dx = std::cos(radians);
         const float dy = std::sin(radians);
         schedule.At(2, processoutput::StandAt(origin.x + dx * WALK_FROM, origin.y + dy * WALK_FROM, facing + 180.0f));
-        input.Look(true).Hold(5).Move(127).Hold(60).Stop().Hold(10);
+        input.Look(true).Hold(5).Move(USERCMD_MOVE_MAX).Hold(60).Stop().Hold(10);
         standX = origin.x + dx * STAND_OFF;
         standY = origin.y + dy * STAND_OFF;
         Checkpoint("at_console");

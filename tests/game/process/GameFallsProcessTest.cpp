@@ -17,6 +17,9 @@
 #include <sstream>
 #include <string>
 
+#include "game/GameCVars.h"
+#include "framework/input/UsercmdGen.h"
+#include "game/GameLocal.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
@@ -31,13 +34,13 @@ using processoutput::Tail;
 
 // The world's gravity (the game's default) and the eye height "setviewpos" takes: a view at 70 sets the feet
 // down at 2.25, just over the floor.
-constexpr float WORLD_GRAVITY = 1066.0f;
+constexpr float WORLD_GRAVITY = STANDARD_GRAVITY;
 constexpr float FLOOR_VIEW = 70.0f;
 constexpr float FEET_OVER_FLOOR = 2.25f;
 // A game frame at one tic a frame.
-constexpr float FRAME_SECONDS = 0.016f;
+constexpr float FRAME_SECONDS = USERCMD_MSEC / 1000.0f;
 // The player's jump height (the game's default of "pm_jumpheight").
-constexpr float JUMP_HEIGHT = 48.0f;
+const float JUMP_HEIGHT = std::stof(PM_JUMPHEIGHT_DEFAULT);
 // Where the short drops come down: open floor east of the pit.
 constexpr float HOP_X = 992.0f;
 constexpr float HOP_Y = 672.0f;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/GameCVars.h"
 #include "game/props/BrittleFracture.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -38,7 +39,7 @@ constexpr int PASSED_TIC = THROUGH_TIC + THROUGH_TICS + 5;
 // South of the pane, facing it.
 constexpr float START_SOUTH = 72.0f;
 // The player's half width: blocked by the pane, he stands this far from it.
-constexpr float PLAYER_HALF_WIDTH = 16.0f;
+const float PLAYER_HALF_WIDTH = std::stof(PM_BBOXWIDTH_DEFAULT) / 2.0f;
 
 int DefInt(const std::string& file, const std::string& def, const std::string& key) {
     return datasetvalues::DefInt(file, def, key);
@@ -70,9 +71,9 @@ TEST(GameProcessGlass, TheWorldMapsPaneStopsAPlayerBreaksWhenShotAndItsShardsFal
     schedule.Watch(SHOT_TIC, WATCH_END_TIC, WATCH_EVERY, "pane", "func_fracture");
     schedule.Checkpoint(PASSED_TIC, "passed");
     tour::Input input;
-    input.Hold(WALK_TIC).Move(127).Hold(WALK_TICS).Move(-127).Hold(BACK_TICS).Stop();
+    input.Hold(WALK_TIC).Move(USERCMD_MOVE_MAX).Hold(WALK_TICS).Move(-USERCMD_MOVE_MAX).Hold(BACK_TICS).Stop();
     input.Hold(SHOT_TIC - BLOCKED_TIC - BACK_TICS).Attack(true).Hold(shotTics).Attack(false);
-    input.Hold(THROUGH_TIC - SHOT_TIC - shotTics).Move(127).Hold(THROUGH_TICS).Stop().Hold(5);
+    input.Hold(THROUGH_TIC - SHOT_TIC - shotTics).Move(USERCMD_MOVE_MAX).Hold(THROUGH_TICS).Stop().Hold(5);
 
     const tour::Result played = tour::Play("world", tour::ScriptedSettings(), input, schedule.Commands(), 300);
     ASSERT_FALSE(played.run.timedOut) << processoutput::Tail(played.run.output);

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/physics/actor/Physics_Player.h"
+#include "game/GameCVars.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
@@ -31,16 +33,16 @@ using tour::EntityState;
 
 constexpr const char* LADDER_MATERIAL = "textures/demo/ladder";
 // Half the player's box: he stands this far from what stops him.
-constexpr float PLAYER_HALF_WIDTH = 16.0f;
+const float PLAYER_HALF_WIDTH = std::stof(PM_BBOXWIDTH_DEFAULT) / 2.0f;
 // The view's height over a floor that sets him down standing on it.
 constexpr float VIEW_OVER_FEET = processoutput::STANDING_VIEW_Z;
 // The fastest a climb takes him up or down a ladder, in units a second.
-constexpr float LADDER_SPEED = 100.0f;
+constexpr float LADDER_SPEED = zkPhysics_Player::LADDER_SPEED;
 // Rounding of the printed origins, and how far over a floor a player standing on it is printed.
 constexpr float ORIGIN_SLACK = 0.1f;
 constexpr float STANDING_SLACK = 1.0f;
 // A step off the ladder's top onto the floor lifts him by up to a step's height within one tic.
-constexpr float STEP_HEIGHT = 16.0f;
+const float STEP_HEIGHT = std::stof(PM_STEPSIZE_DEFAULT);
 
 struct Box {
     float minX = 0.0f, minY = 0.0f, minZ = 0.0f, maxX = 0.0f, maxY = 0.0f, maxZ = 0.0f;
@@ -96,7 +98,7 @@ constexpr int CREEP_TICS = 320;
 constexpr int DOWN_TICS = 200;
 constexpr int WATCH_EVERY = 2;
 constexpr int WATCH_END_TIC = BACK_TIC + BACK_TICS + CREEP_TICS + DOWN_TICS;
-constexpr float ONTO_THE_FLOOR = 2.0f * PLAYER_HALF_WIDTH;
+const float ONTO_THE_FLOOR = 2.0f * PLAYER_HALF_WIDTH;
 
 TEST(GameProcessLadder, APlayerClimbsThePitsLadderOntoTheFloorWithHisForwardMoveAndBackwardsDownItUnhurt) {
     Box ladder;
@@ -115,8 +117,8 @@ TEST(GameProcessLadder, APlayerClimbsThePitsLadderOntoTheFloorWithHisForwardMove
     schedule.Checkpoint(CLIMB_TIC - 2, "start");
     schedule.Watch(CLIMB_TIC, WATCH_END_TIC, WATCH_EVERY, "ladder", "player1");
     tour::Input input;
-    input.Hold(CLIMB_TIC).Move(127).Hold(CLIMB_TICS).Move(-127).Hold(BACK_TICS).Move(-CREEP).Hold(CREEP_TICS);
-    input.Move(-127).Hold(DOWN_TICS).Stop().Hold(5);
+    input.Hold(CLIMB_TIC).Move(USERCMD_MOVE_MAX).Hold(CLIMB_TICS).Move(-USERCMD_MOVE_MAX).Hold(BACK_TICS).Move(-CREEP).Hold(CREEP_TICS);
+    input.Move(-USERCMD_MOVE_MAX).Hold(DOWN_TICS).Stop().Hold(5);
     const tour::Result played = PlayWorld(input, schedule);
 
     const EntityState& start = gametours::At(played.checkpoints, "start", "player1");

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameLocal.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
@@ -98,7 +99,8 @@ TEST(GameProcessMonsters, APlayerPutIntoTheMonstersWallwalkZoneKeepsTheWorldGrav
         EXPECT_NEAR(std::stof(m[1]), 992.0f, 1.0f) << way << ": " << m[0];
         EXPECT_NEAR(std::stof(m[2]), 192.0f, 1.0f) << way << ": " << m[0];
         EXPECT_LT(std::stof(m[3]), 1.5f) << way << ": he stands on the floor, not afloat: " << m[0];
-        EXPECT_EQ(m[4] + " " + m[5] + " " + m[6], "0 0 -1066") << way << ": " << m[0];
+        EXPECT_EQ(m[4] + " " + m[5], "0 0") << way << ": " << m[0];
+        EXPECT_EQ(std::stof(m[6]), -STANDARD_GRAVITY) << way << ": " << m[0];
     }
 }
 

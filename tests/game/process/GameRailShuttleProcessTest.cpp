@@ -80,7 +80,7 @@ TEST(GameProcessRailShuttle, ThePilotsControlHandIsTheRailShuttlesCockpitAndMark
     schedule.At(LEAVE_TIC, "toggleShuttle\n");
     schedule.Checkpoint(LEFT_TIC, "left");
     tour::Input input;
-    input.Hold(STEER_TIC).Move(0, 127).Hold(STEER_TICS).Stop().Hold(LEFT_TIC - STEER_TIC - STEER_TICS + 5);
+    input.Hold(STEER_TIC).Move(0, USERCMD_MOVE_MAX).Hold(STEER_TICS).Stop().Hold(LEFT_TIC - STEER_TIC - STEER_TICS + 5);
 
     const tour::Result played = tour::Play("world", tour::ScriptedSettings(), input, schedule.Commands(), 300);
     ASSERT_FALSE(played.run.timedOut) << processoutput::Tail(played.run.output);

@@ -108,8 +108,8 @@ TEST(GameProcessShuttleTransport, AShuttleFlownIntoTheWorldMapsTransportIsHeldRe
     tour::Input input;
     input.Hold(SHOT_TIC).Attack(true).Hold(1).Attack(false).Hold(TURN_TIC - SHOT_TIC - 1);
     input.Turn(bearing - 90.0f, 0.0f, TURN_TICS).Hold(THRUST_TIC - TURN_TIC - TURN_TICS);
-    input.Move(127).Hold(1).Stop().Hold(LEAVE_TIC - THRUST_TIC - 1);
-    input.Move(127).Hold(LEAVE_TICS).Stop().Hold(LEFT_TIC - LEAVE_TIC - LEAVE_TICS + 5);
+    input.Move(USERCMD_MOVE_MAX).Hold(1).Stop().Hold(LEAVE_TIC - THRUST_TIC - 1);
+    input.Move(USERCMD_MOVE_MAX).Hold(LEAVE_TICS).Stop().Hold(LEFT_TIC - LEAVE_TIC - LEAVE_TICS + 5);
 
     std::vector<std::string> settings = tour::ScriptedSettings();
     settings.insert(settings.end(), {"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"});

@@ -51,7 +51,7 @@ std::pair<float, float> TurnToGuiPoint(int guiX, int guiY) {
 // Walks the player from 110 units south of the console north into it.
 void WalkUpToConsole(Tour& t, float consoleX) {
     t.schedule.At(t.input.Tics() + 2, "setviewpos " + std::to_string(consoleX) + " 1330 70 90\n");
-    t.input.Hold(5).Move(127).Hold(60).Stop().Hold(10);
+    t.input.Hold(5).Move(USERCMD_MOVE_MAX).Hold(60).Stop().Hold(10);
 }
 
 void PressGuiPoint(Input& input, std::pair<int, int> from, std::pair<int, int> to) {
@@ -601,12 +601,12 @@ Tour ConsolesTour() {
     t.schedule.Checkpoint(80, "seated");
     t.input.Impulse(IMPULSE_USE_VEHICLE).Hold(20);
     t.schedule.Checkpoint(100, "left");
-    t.input.Move(-127).Hold(40).Stop().Hold(30);
+    t.input.Move(-USERCMD_MOVE_MAX).Hold(40).Stop().Hold(30);
     t.schedule.Checkpoint(170, "backed_off").At(175, "setviewpos 822 310 70 90\n");
     // Placed again, the view is turned down less than the first time: the cart has risen on its suspensions.
     t.input.Hold(10).Turn(0.0f, 50.0f, 20).Hold(10).Impulse(IMPULSE_USE_VEHICLE).Hold(20);
     t.schedule.Checkpoint(232, "seated_again");
-    t.input.Move(127).Hold(40).Stop().Hold(120);
+    t.input.Move(USERCMD_MOVE_MAX).Hold(40).Stop().Hold(120);
     t.schedule.Checkpoint(272, "driven").Checkpoint(340, "let_go").Checkpoint(390, "stopped");
     // Out of the seat, the player walks up to the keypad and types 2, 3 and 1 on its screen: he looks at each key
     // and presses attack.
@@ -666,11 +666,11 @@ Tour ConsolesTour() {
     const std::pair<int, int> insertCoin = {320, 370};
     PressGuiPoint(t.input, ahead, insertCoin);
     t.schedule.Checkpoint(t.input.Tics(), "arcade_started");
-    t.input.Move(0, 127).Hold(185);
+    t.input.Move(0, USERCMD_MOVE_MAX).Hold(185);
     t.schedule.Checkpoint(t.input.Tics(), "arcade_steered_north");
-    t.input.Move(127).Hold(180);
+    t.input.Move(USERCMD_MOVE_MAX).Hold(180);
     t.schedule.Checkpoint(t.input.Tics(), "arcade_north");
-    t.input.Move(0, 127).Hold(150);
+    t.input.Move(0, USERCMD_MOVE_MAX).Hold(150);
     t.schedule.Checkpoint(t.input.Tics(), "arcade_cleared");
     t.input.Stop().Hold(150);
     t.schedule.Checkpoint(t.input.Tics(), "arcade_next_level");

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/physics/actor/Physics_Player.h"
+#include "game/GameLocal.h"
 #include "game/player/PlayerImpulses.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -383,9 +385,9 @@ Tour MonstersTour() {
     // From the south-west corner, facing north-east into the room of monsters: walk, jump, crouch, turn north to
     // the mutilated human, look down at his chest and fire the bolt gun's clip at him (he falls to the bolts),
     // reload it, take the rifle and the bolt gun again, and turn due north, look level again and fire once more.
-    t.input.Hold(30).Move(127).Hold(60).Stop()
-        .Up(127).Hold(1).Up(0).Hold(59)
-        .Up(-127).Hold(60).Up(0).Hold(30)
+    t.input.Hold(30).Move(USERCMD_MOVE_MAX).Hold(60).Stop()
+        .Up(USERCMD_MOVE_MAX).Hold(1).Up(0).Hold(59)
+        .Up(-USERCMD_MOVE_MAX).Hold(60).Up(0).Hold(30)
         .Look(true).Turn(TURN_TO_THE_HUMAN, AIM_DOWN_TO_THE_HUMAN, 30).Hold(10)
         .Attack(true).Hold(180).Attack(false).Hold(10)
         .Impulse(IMPULSE_RELOAD).Hold(90)
@@ -482,7 +484,7 @@ constexpr int LIFT_WATCH_TICS = 4;
 
 // The look every this many tics at the player flying the shuttle, and the forward move of the input's thrust.
 constexpr int FLIGHT_WATCH_TICS = 2;
-constexpr float FULL_MOVE = 127.0f;
+constexpr float FULL_MOVE = USERCMD_MOVE_MAX;
 
 // Thrust forward from rest, the shuttle's first frame of thrust (the full move times its thrust factor and its thrust
 // scale one step up from the least) takes it past its terminal velocity at once; from then on thrust along its path
@@ -528,7 +530,7 @@ void ExpectLiftRide(const Checkpoints& c) {
 // throw up falls back by the world's gravity.
 constexpr float ZONE_FLOOR = 1.0f;
 constexpr float ZONE_HEIGHT = 64.0f;
-constexpr float WORLD_GRAVITY = 1066.0f;
+constexpr float WORLD_GRAVITY = STANDARD_GRAVITY;
 constexpr int ZONE_WATCH_TICS = 2;
 
 // The upward speed a zone definition of world_game.def gives in its "velocity".
@@ -588,7 +590,7 @@ void ExpectVelocityZoneLift(const Checkpoints& c) {
 // middle to rest; then he walks on east out of it.
 constexpr float FLOOR_TOP = 0.0f;
 // Ground whose normal makes less than this with the gravity's up is too steep to stand on.
-constexpr float WALKABLE_NORMAL = 0.7f;
+constexpr float WALKABLE_NORMAL = zkPhysics_Player::MIN_WALK_NORMAL;
 // The zones reach 32 each way from their origins; at a tic's walk from an edge the player is surely in or out.
 constexpr float GRAVITY_ZONE_HALF_WIDTH = 32.0f;
 constexpr float TIC_WALK = 3.0f;
@@ -710,14 +712,14 @@ void VisitGravityZone(Tour& t, int tic, const std::string& zone) {
         return processoutput::StandAt(x, y, yaw);
     };
     t.schedule.At(tic, spot(centre.x - PASS_OFFSET, centre.y - PASS_START, 90));
-    t.input.Hold(tic + 2 - t.input.Tics()).Move(127).Hold(WALK_THROUGH_TICS).Stop();
+    t.input.Hold(tic + 2 - t.input.Tics()).Move(USERCMD_MOVE_MAX).Hold(WALK_THROUGH_TICS).Stop();
     t.schedule.Watch(tic + 2, tic + 90, GRAVITY_ZONE_WATCH_TICS, zone + "_through", "player1");
     const int walkIn = tic + WALK_IN_TIC;
     t.schedule.At(walkIn - 2, spot(centre.x - WALK_IN_START, centre.y, 0));
-    t.input.Hold(walkIn - t.input.Tics()).Move(127).Hold(WALK_IN_TICS).Stop().Hold(DRAWN_TICS);
+    t.input.Hold(walkIn - t.input.Tics()).Move(USERCMD_MOVE_MAX).Hold(WALK_IN_TICS).Stop().Hold(DRAWN_TICS);
     const int out = walkIn + WALK_IN_TICS + DRAWN_TICS;
     t.schedule.Watch(walkIn, out - GRAVITY_ZONE_WATCH_TICS, GRAVITY_ZONE_WATCH_TICS, zone + "_in", "player1");
-    t.input.Move(127).Hold(WALK_OUT_TICS).Stop();
+    t.input.Move(USERCMD_MOVE_MAX).Hold(WALK_OUT_TICS).Stop();
     t.schedule.Watch(out, out + WALK_OUT_TICS + 20, GRAVITY_ZONE_WATCH_TICS, zone + "_out", "player1");
 }
 
@@ -793,7 +795,7 @@ void RideRailShuttle(Tour& t) {
     const Point start = MapPoint(datasetvalues::MapValue("world", "vehicle_rail_shuttle", "origin"));
     t.schedule.At(RAIL_SHUTTLE_TIC, processoutput::StandAt(start.x, start.y, 0));
     const int steer = RAIL_SHUTTLE_STEER_TIC;
-    t.input.Hold(steer - t.input.Tics()).Move(0, 127).Hold(RAIL_SHUTTLE_STEER_TICS).Stop().Hold(20);
+    t.input.Hold(steer - t.input.Tics()).Move(0, USERCMD_MOVE_MAX).Hold(RAIL_SHUTTLE_STEER_TICS).Stop().Hold(20);
     t.schedule.Watch(steer, steer + RAIL_SHUTTLE_STEER_TICS + 16, RAIL_SHUTTLE_WATCH_TICS, "rail_shuttle", "player1");
     const int leave = steer + RAIL_SHUTTLE_STEER_TICS + 20;
     t.schedule.Checkpoint(leave - 1, "rail_shuttle_steered").At(leave, "toggleShuttle\n");
@@ -830,7 +832,7 @@ void RideShuttleDemo(Tour& t) {
     t.schedule.At(SHUTTLE_DEMO_TIC, processoutput::StandAt(place.x, place.y, 0));
     const int thrust = SHUTTLE_DEMO_TIC + 10;
     t.schedule.Checkpoint(thrust - 1, "shuttle_demo_boarded");
-    t.input.Hold(thrust - t.input.Tics()).Move(127).Hold(1).Stop().Hold(SHUTTLE_DEMO_FLIGHT_TICS + 20);
+    t.input.Hold(thrust - t.input.Tics()).Move(USERCMD_MOVE_MAX).Hold(1).Stop().Hold(SHUTTLE_DEMO_FLIGHT_TICS + 20);
     t.schedule.Watch(thrust, thrust + SHUTTLE_DEMO_FLIGHT_TICS, SHUTTLE_DEMO_WATCH_TICS, "shuttle_demo", "player1");
     const int leave = thrust + SHUTTLE_DEMO_FLIGHT_TICS + 1;
     t.schedule.Checkpoint(leave - 1, "shuttle_demo_flown").At(leave, "toggleShuttle\n");
@@ -860,16 +862,16 @@ Tour WorldTour() {
     // South of the sliding door, facing it: walk into it and through, on out of its trigger. Then into the hurt
     // trigger's box, and on board a shuttle (the developer's command brings one): thrust it north and leave it.
     t.schedule.Checkpoint(1, "start").At(5, "setviewpos 672 112 70 90\n");
-    t.input.Hold(10).Move(127).Hold(100).Stop().Hold(290);
+    t.input.Hold(10).Move(USERCMD_MOVE_MAX).Hold(100).Stop().Hold(290);
     t.schedule.Checkpoint(40, "door_opening").Checkpoint(120, "door_open").Checkpoint(590, "door_closed");
     t.schedule.At(400, "setviewpos 512 440 70 90\n");
-    t.input.Move(127).Hold(40).Stop().Hold(160);
+    t.input.Move(USERCMD_MOVE_MAX).Hold(40).Stop().Hold(160);
     t.schedule.Checkpoint(560, "hurt").Watch(400, 560, HURT_WATCH_TICS, "trigger", "player1");
     t.schedule.Watch(620, 770, FLIGHT_WATCH_TICS, "flight", "player1");
     t.schedule.Watch(870, 960, HURT_WATCH_TICS, "trigger_again", "player1");
     t.schedule.At(600, "setviewpos 2112 1240 70 90\n").At(610, "toggleShuttle\n");
     t.schedule.Checkpoint(620, "boarded").At(770, "toggleShuttle\n");
-    t.input.Hold(20).Move(127).Hold(120).Stop().Hold(90);
+    t.input.Hold(20).Move(USERCMD_MOVE_MAX).Hold(120).Stop().Hold(90);
     t.schedule.Checkpoint(770, "flown").Checkpoint(840, "left");
     // The input has ended: the player is put into the hurt trigger's box, and the door is triggered.
     t.saveTics = {860, 1000, 1100};
@@ -977,10 +979,10 @@ Tour DemoTour() {
     // From the hall east through its double door into the plaster room; on board the shuttle there, looking
     // east where it faces north, and north into its dock; then into the vault among its monsters, firing.
     t.schedule.Checkpoint(1, "start").At(5, "setviewpos 300 192 69 0\n");
-    t.input.Hold(10).Move(127).Hold(120).Stop().Hold(270);
+    t.input.Hold(10).Move(USERCMD_MOVE_MAX).Hold(120).Stop().Hold(270);
     t.schedule.Checkpoint(60, "door_open").Checkpoint(120, "through").Watch(130, 1450, 8, "hall", "hall_door_*");
     t.schedule.At(400, "setviewpos 680 80 69 0\ncall none demo_shuttle_board\n").Checkpoint(410, "boarded");
-    t.input.Hold(15).Move(127).Hold(480).Stop().Hold(5);
+    t.input.Hold(15).Move(USERCMD_MOVE_MAX).Hold(480).Stop().Hold(5);
     t.schedule.Checkpoint(900, "docked").At(902, "toggleShuttle\n");
     // The grunt, set on the player by the trigger before the hall door, has come after him into the plaster room
     // with the vault's centurion and hunter, who saw him through the arch; they stand under the dock, where they
@@ -1153,15 +1155,15 @@ Tour ArenaTour() {
         .At(3, "spawn item_energy_cell name bolt_cell origin \"448 192 1\" inv_ammo_bolts 8\n"
                "spawn item_energy_cell name health_cell origin \"192 448 1\" inv_health 25\n");
     // From the start, facing north-east, onto the arena's cell.
-    t.input.Hold(10).Move(127).Hold(80).Stop().Hold(60);
+    t.input.Hold(10).Move(USERCMD_MOVE_MAX).Hold(80).Stop().Hold(60);
     t.schedule.Checkpoint(110, "cell_taken").Watch(10, 420, CELL_WATCH_TICS, "cell", "item_energy_cell");
     // West of the bolt cell, facing it: onto it, and stand there past its respawn time.
     t.schedule.At(151, "setviewpos 368 192 70 0\n");
-    t.input.Hold(10).Move(127).Hold(30).Stop().Hold(370);
+    t.input.Hold(10).Move(USERCMD_MOVE_MAX).Hold(30).Stop().Hold(370);
     t.schedule.Checkpoint(200, "bolts_taken").Checkpoint(400, "cell_back").Checkpoint(560, "bolts_again");
     // South of the health cell, facing it: onto it. Then fire the bolt gun, take the rifle and fire it.
     t.schedule.At(571, "setviewpos 192 368 70 90\n");
-    t.input.Hold(10).Move(127).Hold(30).Stop().Hold(20);
+    t.input.Hold(10).Move(USERCMD_MOVE_MAX).Hold(30).Stop().Hold(20);
     t.schedule.Checkpoint(630, "healed");
     t.input.Attack(true).Hold(60).Attack(false).Hold(10);
     t.schedule.Checkpoint(700, "fired");
@@ -1172,7 +1174,7 @@ Tour ArenaTour() {
     int tic = ARENA_WEAPONS_FROM;
     for (const Placed& weapon : MapPlaced("arena", "weapon_")) {
         t.schedule.At(tic + 1, processoutput::StandAt(weapon.x, weapon.y - ARENA_WEAPON_WALK, 90));
-        t.input.Hold(10).Move(127).Hold(30).Stop().Hold(ARENA_WEAPON_TICS - 40);
+        t.input.Hold(10).Move(USERCMD_MOVE_MAX).Hold(30).Stop().Hold(ARENA_WEAPON_TICS - 40);
         tic += ARENA_WEAPON_TICS;
         t.schedule.Checkpoint(tic - 2, "took_" + weapon.name);
     }
@@ -1223,7 +1225,7 @@ Tour ArenaTour() {
 // each quarry's health before a bolt of the hunt flies), then firing the bolt gun as long as a hunt may take, a clip
 // standing and a clip crouched in turn: the bolts fired standing fly over the small monsters, those fired crouched
 // find the tall ones too seldom.
-constexpr int8_t CROUCH = -127;
+constexpr int8_t CROUCH = -USERCMD_MOVE_MAX;
 tour::Input HuntingInput(tour::Input input, const Schedule& schedule, const tour::HuntPlan& plan) {
     input.Hold(schedule.HuntTic() + tour::LOOK_FRAMES - input.Tics());
     const int end = input.Tics() + tour::HuntTics(plan);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/GameCVars.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
 #include "tests/game/process/TourSchedule.h"
@@ -34,7 +35,7 @@ constexpr float CEILING_FACE_Z = 254.0f;
 constexpr float BEVEL_REACH = 52.0f;
 constexpr float CEILING_Z = 256.0f;
 // Half his box's width: a corner of it this far ahead or behind meets a bevel first.
-constexpr float HALF_WIDTH = 16.0f;
+const float HALF_WIDTH = std::stof(PM_BBOXWIDTH_DEFAULT) / 2.0f;
 // At least half his walking pace over a watch.
 constexpr float LEAST_STRIDE = 5.0f;
 // East of the strip's end on the plain floor, facing west along the lane.
@@ -95,7 +96,7 @@ protected:
         schedule.Watch(WALK_TIC, END_TIC, WATCH_EVERY, "walk", "player1");
         schedule.Checkpoint(FLOOR_TIC, "floor").Checkpoint(WALL_TIC, "wall").Checkpoint(CEILING_TIC, "ceiling");
         tour::Input input;
-        input.Hold(WALK_TIC).Move(127).Hold(WALK_TICS).Stop().Hold(5);
+        input.Hold(WALK_TIC).Move(USERCMD_MOVE_MAX).Hold(WALK_TICS).Stop().Hold(5);
         played = tour::Play("world", tour::ScriptedSettings(), input, schedule.Commands(), 300);
         ASSERT_FALSE(played.run.timedOut) << processoutput::Tail(played.run.output);
         EXPECT_EQ(tour::Problems(played.run.output, {}), "");

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
@@ -38,7 +40,7 @@ using tour::EntityState;
 
 constexpr int RUN_TIMEOUT_SECONDS = 300;
 // Half the player's box: he stands this far from what stops him.
-constexpr float PLAYER_HALF_WIDTH = 16.0f;
+const float PLAYER_HALF_WIDTH = std::stof(PM_BBOXWIDTH_DEFAULT) / 2.0f;
 // Half the side of each block the map's movers and force fields are made of.
 constexpr float BLOCK_HALF_SIDE = 24.0f;
 
@@ -97,7 +99,7 @@ TEST(GameProcessWorldMechanisms, ABoltIntoTheGravitySwitchGivesItsZoneTheSwitchs
     const mapPoint_t gravitySwitch = MapOrigin("world", "trigger_gravity_switch");
     const mapPoint_t switchGravity = MapVector("trigger_gravity_switch", "vector");
     ASSERT_GT(std::hypot(switchGravity.x, switchGravity.y, switchGravity.z), 1.0f) << "the switch gives no gravity";
-    const mapPoint_t world = {0.0f, 0.0f, -1066.0f};
+    const mapPoint_t world = {0.0f, 0.0f, -STANDARD_GRAVITY};
     ASSERT_FALSE(std::hypot(switchGravity.x - world.x, switchGravity.y - world.y, switchGravity.z - world.z) < 1.0f)
         << "the switch's gravity is the world's: a shot would change nothing";
 
@@ -153,7 +155,7 @@ TEST(GameProcessWorldMechanisms, WalkingOntoTheDetonatorSendsTheBlockToItsDestin
     schedule.Watch(WALK_TIC, BLOCK_WATCH_END_TIC, WATCH_EVERY, "block", "func_explode_mover");
     schedule.Watch(WALK_TIC, BLOCK_WATCH_END_TIC, WATCH_EVERY, "walker", "player1");
     tour::Input input;
-    input.Hold(WALK_TIC).Move(127).Hold(TRIP_WALK_TICS).Stop().Hold(BLOCK_WATCH_END_TIC - input.Tics() + 5);
+    input.Hold(WALK_TIC).Move(USERCMD_MOVE_MAX).Hold(TRIP_WALK_TICS).Stop().Hold(BLOCK_WATCH_END_TIC - input.Tics() + 5);
     const tour::Result played = PlayWorld(input, schedule);
 
     const auto walker = Watched(played.checkpoints, "walker", "player1");
@@ -205,7 +207,7 @@ TEST(GameProcessWorldMechanisms, ThePadSouthOfTheShuttleForceFieldSwitchesItOffA
     schedule.At(PLACED_TIC, processoutput::StandAt(field.x, padSouth - FIELD_START_SOUTH, 90));
     schedule.Watch(WALK_TIC, FIELD_WATCH_END_TIC, WATCH_EVERY, "walk", "player1");
     tour::Input input;
-    input.Hold(WALK_TIC).Move(127).Hold(FIELD_WALK_TICS).Stop().Hold(FIELD_WATCH_END_TIC - input.Tics() + 5);
+    input.Hold(WALK_TIC).Move(USERCMD_MOVE_MAX).Hold(FIELD_WALK_TICS).Stop().Hold(FIELD_WATCH_END_TIC - input.Tics() + 5);
     const tour::Result played = PlayWorld(input, schedule);
 
     const auto walk = Watched(played.checkpoints, "walk", "player1");
@@ -331,7 +333,7 @@ TEST(GameProcessWorldMechanisms, JumpedOntoTheWallWalkMoverAPlayerRidesItOverOnt
     schedule.Watch(WALK_TIC, RIDE_WATCH_END_TIC, RIDE_WATCH_EVERY, "rider", "player1");
     schedule.Watch(WALK_TIC, RIDE_WATCH_END_TIC, RIDE_WATCH_EVERY, "slab", "func_mover_wallwalk");
     tour::Input input;
-    input.Hold(WALK_TIC).Move(127).Hold(RUN_UP_TICS).Up(127).Hold(JUMP_TICS).Up(0).Hold(LANDING_TICS).Stop();
+    input.Hold(WALK_TIC).Move(USERCMD_MOVE_MAX).Hold(RUN_UP_TICS).Up(USERCMD_MOVE_MAX).Hold(JUMP_TICS).Up(0).Hold(LANDING_TICS).Stop();
     input.Hold(RIDE_WATCH_END_TIC - input.Tics() + 5);
     const tour::Result played = PlayWorld(input, schedule);
 
@@ -358,7 +360,7 @@ TEST(GameProcessWorldMechanisms, JumpedOntoTheWallWalkMoverAPlayerRidesItOverOnt
         landedOnTop = landedOnTop || (overTheSlab && slabAt.z == slab.z && std::fabs(at.z - SLAB_TOP) < 0.5f);
         liftedWithIt =
             liftedWithIt || (std::fabs(slabAt.z - lifted) < 0.1f && std::fabs(at.z - lifted - SLAB_TOP) < 1.0f);
-        EXPECT_NEAR(std::hypot(at.gravityX, at.gravityY, at.gravityZ), 1066.0f, 0.5f)
+        EXPECT_NEAR(std::hypot(at.gravityX, at.gravityY, at.gravityZ), STANDARD_GRAVITY, 0.5f)
             << "his gravity's strength changed at tic " << tic;
         const Up up = UpOf(at);
         if (!SameUp(up, upright) && !SameUp(up, south)) {

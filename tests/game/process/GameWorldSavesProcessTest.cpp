@@ -91,7 +91,7 @@ Case ShuttleHeld() {
                 const float bearing = std::atan2(transport.y - place.y, transport.x - place.x) * PI_DEGREES;
                 schedule.At(5, processoutput::StandAt(place.x, place.y, 0));
                 input.Hold(turnTic).Turn(bearing - 90.0f, 0.0f, turnTics).Hold(thrustTic - turnTic - turnTics);
-                input.Move(127).Hold(1).Stop().Hold(200);
+                input.Move(USERCMD_MOVE_MAX).Hold(1).Stop().Hold(200);
             },
             thrustTic + 180,
             [](const tour::Checkpoints& c) {

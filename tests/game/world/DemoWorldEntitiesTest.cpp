@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/GameCVars.h"
 #include "game/movers/Door.h"
 #include "game/movers/PeriodicMovers.h"
 #include "game/world/Beam.h"
@@ -356,10 +357,10 @@ TEST_F(DemoWorldEntities, APlayerWalkingIntoTheHallsHandsPanelStopsAtItsFaceAndA
 // The plaster room's shelf: its underside is 64 above the floor, between a standing and a crouched
 // player's height, and it reaches 32 out from the south wall.
 constexpr float SHELF_FRONT = 32.0f;
-constexpr float PLAYER_HALF_WIDTH = 16.0f;
-constexpr float CROUCHED_TOP = 38.0f;
-constexpr float STANDING_TOP = 74.0f;
-constexpr float CROUCH_SPEED = 80.0f;
+const float PLAYER_HALF_WIDTH = std::stof(PM_BBOXWIDTH_DEFAULT) / 2.0f;
+const float CROUCHED_TOP = std::stof(PM_CROUCHHEIGHT_DEFAULT);
+const float STANDING_TOP = std::stof(PM_NORMALHEIGHT_DEFAULT);
+const float CROUCH_SPEED = std::stof(PM_CROUCHSPEED_DEFAULT);
 
 float SidewaysSpeed(const zkPlayer* player) {
     zkVec3 velocity = player->GetPhysics()->GetLinearVelocity();
@@ -402,7 +403,7 @@ TEST_F(DemoWorldEntities, UnderThePlasterShelfACrouchedPlayerStaysCrouchedAndSta
 // The vault's ledge: its top is level with the lift's when the lift is up, east of it.
 constexpr float VAULT_LEDGE_TOP = 96.0f;
 constexpr float VAULT_LEDGE_WEST = 1088.0f;
-constexpr float JUMP_HEIGHT = 48.0f;
+const float JUMP_HEIGHT = std::stof(PM_JUMPHEIGHT_DEFAULT);
 
 TEST_F(DemoWorldEntities, APlayerWalksOffTheRisenVaultLiftOntoTheLedgeStaysUpThereAndDropsOffItAgain) {
     ASSERT_NE(player, nullptr);
@@ -648,7 +649,7 @@ TEST_F(DemoWorldEntities, ThePlayersLighterKeyLightsHisColouredLightAndOutOfHisB
 }
 
 // The player walks at pm_walkspeed; a pushed body of more than 20 takes its share of that speed.
-constexpr float WALK_SPEED = 140.0f;
+const float WALK_SPEED = std::stof(PM_WALKSPEED_DEFAULT);
 
 TEST_F(DemoWorldEntities, APlayerWalkingIntoACrateShovesItAheadAndWalksOnSlowedByItsMassBeyondTwenty) {
     ASSERT_NE(player, nullptr);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/ai/AINode.h"
@@ -72,8 +73,8 @@ protected:
 };
 
 // The player walks at pm_walkspeed; in water up to his waist he swims at half of it.
-constexpr float WALK_SPEED = 140.0f;
-constexpr float SWIM_SPEED = 70.0f;
+const float WALK_SPEED = std::stof(PM_WALKSPEED_DEFAULT);
+const float SWIM_SPEED = WALK_SPEED * zkPhysics_Player::SWIM_SCALE;
 
 TEST_F(WorldMapPlayer, APlayerWadesIntoThePoolUpToHisWaistSwimsThroughItAtHalfHisSpeedAndWalksOnOutOfIt) {
     auto* pool = Named<wqLiquid>("func_liquid_game");

@@ -131,7 +131,7 @@ protected:
     static constexpr float CROUCH_SPEED = 80.0f;
     static constexpr float STEP_HEIGHT = 18.0f;
     static constexpr float JUMP_HEIGHT = 48.0f;
-    static constexpr int CLIP_MASK = 0x1 | 0x8 | 0x100;
+    static constexpr int CLIP_MASK = CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_BODY;
     static constexpr int TIC = USERCMD_MSEC;
 
     void SetUp() override {
