@@ -44,6 +44,8 @@ public:
     // The user configuration: executed at start-up, rewritten by the frame
     // whenever an archived cvar changes.
     static constexpr const char* USER_CONFIG = "VantrelConfig.cfg";
+    // The log file written under the save path when logFileName is empty (and its default).
+    static constexpr const char* DEFAULT_LOG_NAME = "kconsole.log";
     // The module name the engine's SIMD selection prints.
     static constexpr const char* SIMD_MODULE_NAME = "tolm";
 

@@ -19,7 +19,7 @@
 zkCVar developer("developer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "developer mode");
 zkCVar logFile("logFile", "0", CVAR_SYSTEM | CVAR_NOCHEAT, "1 = buffer log, 2 = flush after each print", 0, 2,
                IntegerRangeArgCompletion<0, 2>);
-zkCVar logFileName("logFileName", "kconsole.log", CVAR_SYSTEM | CVAR_NOCHEAT,
+zkCVar logFileName("logFileName", zkCommonLocal::DEFAULT_LOG_NAME, CVAR_SYSTEM | CVAR_NOCHEAT,
                    "name of log file, if empty, kconsole.log will be used");
 zkCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
                            "print time with each console print, 1 = msec, 2 = sec", 0, 2,
@@ -27,7 +27,6 @@ zkCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
 
 namespace {
 
-constexpr const char* DEFAULT_LOG_NAME = "kconsole.log";
 constexpr const char* AUTO_LOG_NAME = "auto";
 constexpr const char* AUTO_LOG_PATTERN = "logs/Vantrel_%Y%m%d_%H%M%S.log";
 // A log name holding '%' is expanded with strftime into at most this many characters.
@@ -135,7 +134,7 @@ void zkCommonLocal::PrintToLog(const char* message) {
 void zkCommonLocal::OpenLogFile() {
     zkStr name = logFileName.GetString();
     if (name.Length() == 0) {
-        name = DEFAULT_LOG_NAME;
+        name = zkCommonLocal::DEFAULT_LOG_NAME;
     }
     if (zkStr::CompareNoCase(name, AUTO_LOG_NAME) == 0) {
         name = AUTO_LOG_PATTERN;

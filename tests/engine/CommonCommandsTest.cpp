@@ -6,6 +6,7 @@
 
 #include "baselib/core/Exception.h"
 
+#include "framework/CommonLocal.h"
 #include "framework/common/CommonCVars.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"
@@ -49,7 +50,7 @@ TEST_F(CommonCommands, TheConfigurationHoldsTheArchivedCvarsInOrder) {
 // A failed write is a warning at the time it fails, naming the OS file.
 TEST_F(CommonCommands, AnUnwritableConfigurationIsAWarning) {
     files.refuseWrites = true;
-    subject->WriteConfigToFile("VantrelConfig.cfg");
+    subject->WriteConfigToFile(zkCommonLocal::USER_CONFIG);
     EXPECT_TRUE(Said("^3WARNING: ^1Couldn't write /test/VantrelConfig.cfg.")) << hooks.console;
 }
 

@@ -2,6 +2,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/simd/SIMDProcessor.h"
+#include "framework/CommonLocal.h"
 #include "framework/common/AsyncTic.h"
 #include "framework/common/CommonCVars.h"
 #include "framework/common/EngineServices.h"
@@ -122,7 +123,7 @@ TEST_F(Frame, AChangedForceGenericSIMDSelectsTheProcessorAgainInTheNextFrame) {
 TEST_F(Frame, NoConfigurationIsWrittenBeforeStartUpHasEnded) {
     cvars->SetString("test_archived", "1", CVAR_ARCHIVE);
     subject->Frame();
-    EXPECT_FALSE(TestHost().fileSystem.HasFile("VantrelConfig.cfg"));
+    EXPECT_FALSE(TestHost().fileSystem.HasFile(zkCommonLocal::USER_CONFIG));
 }
 
 }  // namespace

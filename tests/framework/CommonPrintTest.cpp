@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/CVar.h"
+#include "framework/CommonLocal.h"
 #include "tests/framework/CommonFixture.h"
 
 namespace {
@@ -193,12 +194,12 @@ TEST_F(CommonPrint, LogFileRecordsEveryPrintAndFlushes) {
     cvars->SetString("logFile", "1");
     subject->Printf("first\n");
     subject->Printf("second\n");
-    const std::string log = TestHost().fileSystem.Contents("kconsole.log");
+    const std::string log = TestHost().fileSystem.Contents(zkCommonLocal::DEFAULT_LOG_NAME);
     // The opening line carries the local time in asctime form, which ends in its own line break.
     EXPECT_TRUE(StartsWith(log, "log file 'kconsole.log' opened on ")) << log;
     EXPECT_TRUE(EndsWith(log, "\n\nfirst\nsecond\n")) << log;
-    EXPECT_EQ(TestHost().fileSystem.Flushes("kconsole.log").flushes, 3);
-    EXPECT_FALSE(TestHost().fileSystem.Flushes("kconsole.log").forced);
+    EXPECT_EQ(TestHost().fileSystem.Flushes(zkCommonLocal::DEFAULT_LOG_NAME).flushes, 3);
+    EXPECT_FALSE(TestHost().fileSystem.Flushes(zkCommonLocal::DEFAULT_LOG_NAME).forced);
 }
 
 TEST_F(CommonPrint, ClosedLogIsNotOpenedAgain) {
@@ -208,13 +209,13 @@ TEST_F(CommonPrint, ClosedLogIsNotOpenedAgain) {
     EXPECT_STREQ(cvars->GetString("logFile"), "0");
     EXPECT_EQ(TestHost().fileSystem.OpenFileCount(), 0);
     subject->Printf("after the shutdown\n");
-    EXPECT_EQ(TestHost().fileSystem.Contents("kconsole.log").find("after"), std::string::npos);
+    EXPECT_EQ(TestHost().fileSystem.Contents(zkCommonLocal::DEFAULT_LOG_NAME).find("after"), std::string::npos);
 }
 
 TEST_F(CommonPrint, LogFileTwoForcesFlushing) {
     cvars->SetString("logFile", "2");
     subject->Printf("x\n");
-    EXPECT_TRUE(TestHost().fileSystem.Flushes("kconsole.log").forced);
+    EXPECT_TRUE(TestHost().fileSystem.Flushes(zkCommonLocal::DEFAULT_LOG_NAME).forced);
 }
 
 TEST_F(CommonPrint, NoLogWithoutFileSystemOrSetting) {
@@ -243,7 +244,7 @@ TEST_F(CommonPrint, LogFileNames) {
     EXPECT_TRUE(MatchesDigits(LogNameFor("AUTO"), "logs/Vantrel_########_######.log"));
     EXPECT_TRUE(MatchesDigits(LogNameFor("run_%H.log"), "run_##.log"));
     EXPECT_EQ(LogNameFor("plain.log"), "plain.log");
-    EXPECT_EQ(LogNameFor(""), "kconsole.log");
+    EXPECT_EQ(LogNameFor(""), zkCommonLocal::DEFAULT_LOG_NAME);
 }
 
 TEST_F(CommonPrint, LogFileThatCannotOpenIsFatalOnce) {

@@ -48,7 +48,7 @@ std::string ReadFixture(const char* relativePath) {
 
 void AddFixtureFiles() {
     TestHost().fileSystem.AddFile("maps/tiny.map", ReadFixture("game/maps/tiny.map"));
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadFixture("game/script/vesk_main.script"));
+    TestHost().fileSystem.AddFile(zkGameLocal::MAIN_SCRIPT, ReadFixture("game/script/vesk_main.script"));
     TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadFixture("game/script/tolm_defs.script"));
 }
 

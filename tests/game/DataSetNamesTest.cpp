@@ -30,7 +30,7 @@ struct NamedDefinition {
 const std::vector<NamedDefinition> DAMAGE_BY_NAME = {
     {CRUSH_DAMAGE_DEF, "a crushing push, and the script's killMonsters"},
     {zkTarget_Damage::DEFAULT_DAMAGE_DEF, "a damage target without 'def_damage', and the tractor beam"},
-    {wqHarvesterSimple::GIB_DAMAGE_DEF, "a harvester stuck in a passageway, dying, or clearing its way"},
+    {"damage_gib", "a harvester stuck in a passageway, dying, or clearing its way"},
     {"damage_Gib", "a mover's push on a body that gibs (names are looked up in any case)"},
     {"damage_instantdeath", "the console's killMonsters and killThis"},
     {"damage_triggerhurt_1000", "the console's testDeath"},
@@ -93,7 +93,7 @@ TEST_F(DataSetNames, EveryDefinitionTheCodeSpawnsOrReadsByNameIsDefined) {
 
 // The gibbing kinds tear apart what they kill; the others only hurt.
 TEST_F(DataSetNames, TheDamageThatShouldGibDoes) {
-    for (const char* name : {CRUSH_DAMAGE_DEF, wqHarvesterSimple::GIB_DAMAGE_DEF, "damage_vehicleCollision_gib"}) {
+    for (const char* name : {CRUSH_DAMAGE_DEF, "damage_gib", "damage_vehicleCollision_gib"}) {
         const zkDict* def = gameLocal.FindEntityDefDict(name, false);
         EXPECT_TRUE(def != nullptr && def->GetInt("gib", "0") != 0) << name;
     }

@@ -74,8 +74,8 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
     {"object_pod", "needs a collision model of the generated models, which the test world does not load"},
     {"player_artificial_mp", "a player spawns only with a client"},
     {"player_brask_mp", "a player spawns only with a client"},
-    {"player_vider", "a player spawns only with a client"},
-    {"player_vider_mp", "a player spawns only with a client"},
+    {zkGameLocal::PLAYER_CLASS, "a player spawns only with a client"},
+    {zkGameLocal::PLAYER_CLASS_MP, "a player spawns only with a client"},
     {"projectile_demo_bolt", "does not spawn alone in the test world (not looked into yet)"},
     {"ragdoll_demo_figure", "needs the data set's articulated-figure file, which the test world does not load"},
     {"ragdoll_demo_figure_gib_lower",
@@ -112,7 +112,7 @@ protected:
     // set's body has (the test world loads none of the data set's models); nullptr when it does not spawn.
     static wqPlayer* SpawnDataSetPlayer() {
         zkDict args;
-        args.Set("classname", "player_vider");
+        args.Set("classname", zkGameLocal::PLAYER_CLASS);
         args.Set("name", "player1");
         args.Set("spawn_entnum", "0");
         args.Set("model", "models/player");

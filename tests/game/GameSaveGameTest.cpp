@@ -14,6 +14,7 @@
 #include "baselib/file/File_Memory.h"
 #include "framework/TraceResult.h"
 #include "game/GameCVars.h"
+#include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
@@ -667,7 +668,7 @@ TEST_F(GameSaveGame, ALoadPresentsEveryRestoredEntityOnce) {
 TEST_F(GameSaveGame, AGameSavedAfterConsoleScriptLoadsAndItsThreadRunsOn) {
     TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadTestData("game/script/tolm_defs.script") +
                                                                  "scriptEvent void wait(float value1);\n");
-    TestHost().fileSystem.AddFile("script/vesk_main.script",
+    TestHost().fileSystem.AddFile(zkGameLocal::MAIN_SCRIPT,
                                   ReadTestData("game/script/vesk_main.script") + "float consoleMark;\n");
     // The console's script command is a cheat: a developer may use it without a player.
     const ScopedCVarValue cheats(developer, 1);

@@ -89,7 +89,7 @@ protected:
 
         decls.AddDefinitions(ReadTestData("game/def/test.def"));
         TestHost().fileSystem.AddFile("maps/tiny.map", ReadTestData("game/maps/tiny.map"));
-        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadTestData("game/script/vesk_main.script"));
+        TestHost().fileSystem.AddFile(zkGameLocal::MAIN_SCRIPT, ReadTestData("game/script/vesk_main.script"));
         TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadTestData("game/script/tolm_defs.script"));
         collision.models.insert("models/crate_clip");
         renderWorld.areaGroups = {0, 0, 1, 1};

@@ -35,10 +35,10 @@ constexpr const char* SERVER_TIMESCALE = "4";
 constexpr int MATCH_RESTARTS = 3;
 constexpr const char* FRAG_LIMIT = "4";
 // Game frames of 16 ms: what one match may take, frags, review and countdown together.
-constexpr int MATCH_FRAMES = 3 * 60 * 1000 / 16;
+constexpr int MATCH_FRAMES = processoutput::FramesIn(3 * 60);
 // Game frames a client's visit may take, from its connect to its first
 // snapshot, and then from one snapshot to the next.
-constexpr int VISIT_FRAMES = 60 * 1000 / 16;
+constexpr int VISIT_FRAMES = processoutput::FramesIn(60);
 constexpr const char* MAP_RESTART = "----------- Game Map Restart ------------";
 // Snapshots the client takes in each of its two visits (a few seconds).
 constexpr int SNAPSHOTS_PER_VISIT = 100;

@@ -21,7 +21,7 @@
 namespace {
 
 // Game frames of 16 ms a client may take from its connect to its first snapshot, or the server to notice it left.
-constexpr int VISIT_FRAMES = 60 * 1000 / 16;
+constexpr int VISIT_FRAMES = processoutput::FramesIn(60);
 constexpr const char* CLIENT_CONNECTED = "client 0 connected.";
 // The server's notice for each player that enters, bot or client.
 constexpr const char* JOINED = " joined the game.";

@@ -26,11 +26,11 @@ namespace {
 
 constexpr int START_SECONDS = 240;
 // Game frames of 16 ms a step may take: the join, a death, a respawn (at the latest ten and a half seconds on).
-constexpr int STEP_FRAMES = 60 * 1000 / 16;
+constexpr int STEP_FRAMES = processoutput::FramesIn(60);
 // Game frames the peer holds its new look before it is killed.
 constexpr int LOOK_FRAMES = 30;
-// A look 45 degrees off the level in the command's angle steps (65536 to the turn).
-constexpr int16_t LOOK_STEPS = 65536 / 8;
+// A look 45 degrees off the level, an eighth of a turn, in the command's angle steps.
+constexpr int16_t LOOK_STEPS = static_cast<int16_t>(USERCMD_ANGLE_STEPS / 8);
 constexpr const char* NAME = "looker";
 // How far from his feet the body's centre may be found across the floor.
 constexpr float BODY_REACH = 8.0f;

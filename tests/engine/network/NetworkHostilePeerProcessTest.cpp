@@ -28,13 +28,14 @@
 #include "tests/engine/network/NetworkTestSupport.h"
 #include "tests/engine/network/ProtocolPeer.h"
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/RunOutput.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
 
 // Game frames of 16 ms a wait on a program may take (for a count of
 // snapshots, each next one).
-constexpr int JOIN_FRAMES = 60 * 1000 / 16;
+constexpr int JOIN_FRAMES = processoutput::FramesIn(60);
 constexpr int SNAPSHOTS_AFTER_ATTACK = 100;
 constexpr int PEER_CLIENT_ID = 77;
 constexpr int FLOOD_PORTS = 12;

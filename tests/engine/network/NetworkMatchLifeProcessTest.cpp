@@ -25,10 +25,10 @@ namespace {
 
 constexpr int START_SECONDS = 240;
 // Game frames of 16 ms a step may take: a join, a team switch, the review.
-constexpr int STEP_FRAMES = 60 * 1000 / 16;
+constexpr int STEP_FRAMES = processoutput::FramesIn(60);
 // The time limit in minutes, and the game frames it lasts.
 constexpr const char* TIME_LIMIT = "1";
-constexpr int TIME_LIMIT_FRAMES = 60 * 1000 / 16;
+constexpr int TIME_LIMIT_FRAMES = processoutput::FramesIn(60);
 constexpr const char* FIRST_SNAPSHOT_LINE = "received first snapshot";
 constexpr const char* SNAPSHOT_LINE = "received snapshot, gameInitId";
 constexpr int SNAPSHOTS_AFTER_CHANGE = 20;

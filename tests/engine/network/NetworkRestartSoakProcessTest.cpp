@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameLocal.h"
 #include "tests/engine/network/ServerProcessSupport.h"
 #include "tests/engine/process/RunOutput.h"
 
@@ -43,7 +44,7 @@ constexpr const char* FIRST_SNAPSHOT_LINE = "received first snapshot";
 constexpr const char* GAME_INIT_LINE = "received gameinit, gameInitId";
 constexpr const char* MAP_RESTART = "----------- Game Map Restart ------------";
 // Game frames of 16 ms a change may take, from the command to the clients' snapshots of the new game.
-constexpr int CHANGE_FRAMES = 60 * 1000 / 16;
+constexpr int CHANGE_FRAMES = processoutput::FramesIn(60);
 // Snapshots each client takes after a change (a second of play).
 constexpr int SNAPSHOTS_AFTER_CHANGE = 20;
 
@@ -104,7 +105,7 @@ const change_t SOAK_CHANGES[] = {
      {RECONNECT, TEAM, DIES}, 0},
     {"another map again", "si_map demo\nserverMapRestart\n", true, {TEAM, RECONNECT, LEAVE}, 0},
     {"next map of the cycle", "serverNextMap\n", true, {DIES, LEAVE, READY}, 0},
-    {"same map again", "nextMap\n", true, {RECONNECT, LEAVE, RECONNECT}, 0},
+    {"same map again", zkGameLocal::NEXT_MAP_LINE, true, {RECONNECT, LEAVE, RECONNECT}, 0},
     {"restart with everyone in", "serverMapRestart\n", false, {TEAM, SPECTATE, READY}, 1},
     {"one on one", "si_warmup 0\nsi_gameType notsupported1\nserverMapRestart\n", false, {LEAVE, RECONNECT, TEAM}, 0},
     {"one on one forced ready", "serverMapRestart\nserverForceReady\n", false, {DIES, NONE, SPECTATE}, 0},

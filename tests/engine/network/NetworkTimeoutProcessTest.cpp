@@ -21,7 +21,7 @@ namespace {
 
 constexpr int START_SECONDS = 240;
 // Game frames of 16 ms a step may take: a join, a time-out of a few seconds, a report.
-constexpr int STEP_FRAMES = 60 * 1000 / 16;
+constexpr int STEP_FRAMES = processoutput::FramesIn(60);
 constexpr const char* CLIENT_TIMEOUT_SECONDS = "3";
 constexpr const char* FIRST_SNAPSHOT_LINE = "received first snapshot";
 constexpr const char* SNAPSHOT_LINE = "received snapshot, gameInitId";

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int START_SECONDS = 240;
 // Game frames of 16 ms a step may take: a join, a vote's whole course (its deadline is 20 s away).
-constexpr int STEP_FRAMES = 60 * 1000 / 16;
+constexpr int STEP_FRAMES = processoutput::FramesIn(60);
 // Game frames from a vote's pass to its change, two seconds, with a few to spare.
 constexpr int CARRY_OUT_FRAMES = 2500 / 16;
 // Game frames from a vote's call to its deadline, twenty seconds.

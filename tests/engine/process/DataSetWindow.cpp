@@ -7,6 +7,7 @@
 #include <iterator>
 #include <thread>
 
+#include "framework/filesystem/FileSystemCVars.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/PictureScan.h"
 #include "tests/engine/process/XKeys.h"
@@ -81,7 +82,8 @@ void DataSetWindowTest::PrepareProcess(EngineProcess& process) {
     // The test run's image cache (data_set_image_cache), when there is one: every start would otherwise
     // build the same binary images from the data set's pictures again.
     if (const char* cache = std::getenv("VANTREL_IMAGE_CACHE");
-        cache != nullptr && std::filesystem::is_directory(std::filesystem::path(cache) / "baseve" / "generated")) {
+        cache != nullptr &&
+        std::filesystem::is_directory(std::filesystem::path(cache) / DEFAULT_GAME_DIR / "generated")) {
         process.ShareGeneratedImages(cache);
     }
     // Only the data set: the process fixture's own data folder would come first.

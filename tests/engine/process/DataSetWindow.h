@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/RenderSystem.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/process/XScreen.h"
 
@@ -25,8 +26,8 @@ struct rgb_t {
 
 // The fixture's window, one pixel per unit of the virtual screen, and its middle: the view's centre, where the
 // crosshair is drawn and where the pointer rests while keys are pressed.
-constexpr int WINDOW_WIDTH = 640;
-constexpr int WINDOW_HEIGHT = 480;
+constexpr int WINDOW_WIDTH = static_cast<int>(zkRenderSystem::SCREEN_WIDTH);
+constexpr int WINDOW_HEIGHT = static_cast<int>(zkRenderSystem::SCREEN_HEIGHT);
 constexpr int CENTRE_X = WINDOW_WIDTH / 2;
 constexpr int CENTRE_Y = WINDOW_HEIGHT / 2;
 

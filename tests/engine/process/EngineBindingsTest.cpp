@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/CommonLocal.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/EnginePaths.h"
 
@@ -20,7 +21,7 @@ TEST_F(EngineProcessBindings, WrittenBindingsReadBackOnTheNextStart) {
     const EngineRun first = engine.Run({"+bind", "x", "echo pressed x", "+bind", "LEFTCTRL", "_attack", "+bind",
                                         "'", "echo quote", "+wait", "+quit"});
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    const std::string configPath = engine.FindSaveFile("VantrelConfig.cfg");
+    const std::string configPath = engine.FindSaveFile(zkCommonLocal::USER_CONFIG);
     ASSERT_NE(configPath, "");
     const std::string config = engine.ReadFile(configPath);
     EXPECT_TRUE(HasLine(config, "bind \"x\" \"echo pressed x\"\r") || HasLine(config, "bind \"x\" \"echo pressed x\""))

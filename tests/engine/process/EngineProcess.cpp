@@ -17,17 +17,19 @@
 #include <stdexcept>
 #include <thread>
 
+#include "framework/CommonLocal.h"
+#include "framework/filesystem/FileSystemCVars.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* LOG_FILE = "kconsole.log";
+constexpr const char* LOG_FILE = zkCommonLocal::DEFAULT_LOG_NAME;
 constexpr const char* OUTPUT_FILE = "output.txt";
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(20);
 constexpr const char* SAVE_AUTOEXEC = "save/baseve/autoexec.cfg";
-constexpr const char* DEFAULT_GAME_FOLDER = "baseve";
 
 std::string ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -155,9 +157,9 @@ void EngineProcess::InstallModule(const std::string& modulePath, const std::stri
 }
 
 void EngineProcess::ShareGeneratedImages(const std::string& folder) {
-    const fs::path link = fs::path(root) / DEFAULT_GAME_FOLDER / "generated";
+    const fs::path link = fs::path(root) / DEFAULT_GAME_DIR / "generated";
     fs::create_directories(link.parent_path());
-    fs::create_directory_symlink(fs::path(folder) / DEFAULT_GAME_FOLDER / "generated", link);
+    fs::create_directory_symlink(fs::path(folder) / DEFAULT_GAME_DIR / "generated", link);
 }
 
 void EngineProcess::WriteFile(const std::string& relativePath, const std::string& text) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "framework/CommonLocal.h"
+#include "framework/filesystem/FileSystemCVars.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/RunOutput.h"
@@ -97,7 +99,7 @@ TEST_F(EngineProcessTest, AnArchivedChangeIsWrittenBackByTheNextFrame) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
     const EngineRun run = engine.Run({"+seta", "com_showFPS", "1", "+wait", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::string configPath = engine.FindSaveFile("VantrelConfig.cfg");
+    const std::string configPath = engine.FindSaveFile(zkCommonLocal::USER_CONFIG);
     ASSERT_NE(configPath, "");
     const std::string config = engine.ReadFile(configPath);
     EXPECT_TRUE(HasLine(config, "seta com_showFPS \"1\"")) << config;
@@ -119,12 +121,13 @@ TEST_F(EngineProcessTest, ArchivedPasswordsAreWrittenToOwnerOnlyConfigurationFil
     const EngineRun run = engine.Run({"+sets", "g_password", "hunter2", "+seta", "com_showFPS", "1", "+wait",
                                       "+writeConfig", "copy", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    for (const char* name : {"VantrelConfig.cfg", "copy.cfg", "config.spec"}) {
+    for (const char* name : {zkCommonLocal::USER_CONFIG, "copy.cfg", "config.spec"}) {
         const std::string path = engine.FindSaveFile(name);
         ASSERT_NE(path, "") << name;
         EXPECT_EQ(ModeOf(engine.Root() + "/" + path), 0600) << name;
     }
-    EXPECT_TRUE(HasLine(engine.ReadFile(engine.FindSaveFile("VantrelConfig.cfg")), "seta g_password \"hunter2\""));
+    EXPECT_TRUE(
+        HasLine(engine.ReadFile(engine.FindSaveFile(zkCommonLocal::USER_CONFIG)), "seta g_password \"hunter2\""));
     EXPECT_TRUE(HasLine(engine.ReadFile(engine.FindSaveFile("copy.cfg")), "seta g_password \"hunter2\""));
     EXPECT_EQ(run.output.find("hunter2"), std::string::npos) << "never printed";
 }
@@ -169,7 +172,7 @@ TEST_F(EngineProcessTest, TheSaveFolderIsTheUsersNeverTheCurrentFolder) {
         EXPECT_TRUE(engine.FileExists(c.saveFolder + "/TOLM3.lock")) << c.saveFolder;
         EXPECT_TRUE(engine.FileExists(c.saveFolder + "/baseve/config.spec")) << c.saveFolder;
         EXPECT_FALSE(engine.FileExists("TOLM3.lock"));
-        EXPECT_FALSE(engine.FileExists("baseve"));
+        EXPECT_FALSE(engine.FileExists(DEFAULT_GAME_DIR));
         EXPECT_FALSE(engine.FileExists("relative"));
     }
 }
@@ -260,7 +263,7 @@ TEST_F(EngineProcessTest, SafeModeSkipsOnlyTheUserConfiguration) {
 
     // The first run wrote its own configuration to the save folder, which
     // would be found before the one under test.
-    std::remove((engine.Root() + "/" + engine.FindSaveFile("VantrelConfig.cfg")).c_str());
+    std::remove((engine.Root() + "/" + engine.FindSaveFile(zkCommonLocal::USER_CONFIG)).c_str());
     const EngineRun safe = engine.Run({"+safe", "+quit"});
     EXPECT_EQ(safe.exitCode, 0) << safe.output;
     EXPECT_EQ(CountLinesStartingWith(safe.log, "user configuration executed"), 0) << safe.log;

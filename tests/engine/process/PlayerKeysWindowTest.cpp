@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "tests/engine/process/DataSetWindow.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
@@ -37,7 +38,7 @@ constexpr int MAP_SECONDS = 120;
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
 // Far enough to tell a walk from a nudge, well short of the hall's far wall (300 units ahead).
 constexpr float WALK_DISTANCE = 48.0f;
-constexpr float DEGREES_TO_RADIANS = 3.14159265f / 180.0f;
+constexpr float DEGREES_TO_RADIANS = zkMath::DEG2RAD;
 
 struct viewPos_t {
     float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;

@@ -8,9 +8,14 @@
 
 #include <string>
 
+#include "baselib/core/TimeUnits.h"
+#include "framework/input/UsercmdGen.h"
 #include "tests/engine/process/EngineProcess.h"
 
 namespace processoutput {
+
+// The game frames, one a user command's tic, that so many seconds of game time take: a run's budget of frames.
+constexpr int FramesIn(int seconds) { return seconds * MSEC_PER_SECOND / USERCMD_MSEC; }
 
 // The text from the marker on; empty when the marker is missing.
 inline std::string After(const std::string& text, const std::string& marker) {

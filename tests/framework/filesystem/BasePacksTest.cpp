@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/filesystem/FileSystemCVars.h"
 #include "framework/filesystem/InstallCandidates.h"
 #include "framework/filesystem/OfficialPacks.h"
 #include "tests/framework/filesystem/FileSystemFixture.h"
@@ -272,7 +273,7 @@ TEST_F(BasePacksTest, ClassicLayoutWithOnePackMissingStopsStartUp) {
 
 TEST_F(BasePacksTest, OnlyPacksInsideABaseFolderCount) {
     WriteClassic(install / "base", "pak000.pk4");
-    WritePack(install / "baseve" / "pak000.pk4", "pak000.pk4");
+    WritePack(install / DEFAULT_GAME_DIR / "pak000.pk4", "pak000.pk4");
     EXPECT_EQ(StartFailure(), Fatal("missing pak000.pk4\n"));
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/console/ConsoleLocal.h"
+#include "framework/filesystem/FileSystemCVars.h"
 #include "framework/l10n/LocalizationTools.h"
 #include "tests/framework/filesystem/FileSystemFixture.h"
 
@@ -44,7 +45,7 @@ TEST_F(ConsoleOutputPaths, ADumpStaysInTheSaveFolder) {
     console->Print("dumped line\n");
     Run("conDump dump");
     // The current line, empty after the line break, is written too.
-    EXPECT_EQ(ReadText(save / "baseve" / "dump.txt"), "dumped line\r\n\r\n");
+    EXPECT_EQ(ReadText(save / DEFAULT_GAME_DIR / "dump.txt"), "dumped line\r\n\r\n");
     const auto before = AllFiles();
     Run("conDump ../escaped.txt");
     EXPECT_EQ(AllFiles(), before);
@@ -55,7 +56,7 @@ TEST_F(ConsoleOutputPaths, LocalizedGuisAreWrittenOnlyBelowTheSaveFolder) {
     WriteText(install / "base" / "guis" / "menu.gui", "text \"Start game\"");
     WriteText(install / "escape.gui", "text \"Outside\"");
     Run("localizeGuis guis/menu.gui");
-    EXPECT_EQ(ReadText(save / "baseve" / "guis" / "menu.gui"), "text \"#str_100000\"");
+    EXPECT_EQ(ReadText(save / DEFAULT_GAME_DIR / "guis" / "menu.gui"), "text \"#str_100000\"");
     const auto before = AllFiles();
     Run("localizeGuis ../escape.gui");
     EXPECT_EQ(ReadText(install / "escape.gui"), "text \"Outside\"");

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "framework/filesystem/FileSystemCVars.h"
 #include "tests/framework/filesystem/FileSystemFixture.h"
 
 #include "framework/events/EventLoop.h"
@@ -25,12 +26,12 @@ protected:
 };
 
 TEST_F(FileAccessTest, TheFirstEntryOfTheSearchPathWins) {
-    cvars->SetString("fs_game", "baseve");
+    cvars->SetString("fs_game", DEFAULT_GAME_DIR);
     TestPackWriter().Add("maps/a.map", "pak000").Add("maps/p.map", "p0").Add("maps/q.map", "q0")
         .Save(install / "base" / "pak000.pk4");
     TestPackWriter().Add("maps/p.map", "p1").Save(install / "base" / "pak001.pk4");
     WriteText(install / "base" / "maps" / "a.map", "loose");
-    WriteText(install / "baseve" / "maps" / "q.map", "mod loose");
+    WriteText(install / DEFAULT_GAME_DIR / "maps" / "q.map", "mod loose");
     Start();
 
     EXPECT_EQ(Read("maps/a.map"), "loose");        // a loose file beats the packs of its folder

@@ -1,5 +1,6 @@
 // Locating loadable modules: only files under the program folder count.
 
+#include "framework/filesystem/FileSystemCVars.h"
 #include "tests/framework/filesystem/FileSystemFixture.h"
 
 #include "baselib/hash/MD4.h"
@@ -19,7 +20,7 @@ protected:
         for (const std::filesystem::path& path : created) {
             std::filesystem::remove(path);
         }
-        std::filesystem::remove(programFolder / "baseve");
+        std::filesystem::remove(programFolder / DEFAULT_GAME_DIR);
         FileSystemTest::TearDown();
     }
 
@@ -44,13 +45,13 @@ TEST_F(LocateDLLTest, TheGameModuleComesFromTheGameFolderFirst) {
     Start();
     EXPECT_EQ(Locate("fstest_game"), (programFolder / "fstest_game.so").string());
     PlaceModule("baseve/fstest_game.so", "in game folder");
-    EXPECT_EQ(Locate("fstest_game"), (programFolder / "baseve" / "fstest_game.so").string());
+    EXPECT_EQ(Locate("fstest_game"), (programFolder / DEFAULT_GAME_DIR / "fstest_game.so").string());
 }
 
 TEST_F(LocateDLLTest, TheEffectsLibraryPrefersTheCopyNextToTheProgram) {
     PlaceModule("baseve/libkfx-x9.so", "in game folder");
     Start();
-    EXPECT_EQ(Locate("libkfx-x9"), (programFolder / "baseve" / "libkfx-x9.so").string());
+    EXPECT_EQ(Locate("libkfx-x9"), (programFolder / DEFAULT_GAME_DIR / "libkfx-x9.so").string());
     PlaceModule("libkfx-x9.so", "next to program");
     EXPECT_EQ(Locate("libkfx-x9"), (programFolder / "libkfx-x9.so").string());
 }

@@ -1,6 +1,7 @@
 // Start-up: the base folders, the mount order of folders and packs, the
 // `path` listing, the default.cfg proof and the teardown.
 
+#include "framework/filesystem/FileSystemCVars.h"
 #include "tests/framework/filesystem/FileSystemFixture.h"
 
 #include <fcntl.h>
@@ -74,7 +75,7 @@ TEST_F(StartupTest, StartupThroughCVarsMountsTheFixtureReadsDefaultConfigAndPrin
     TestPackWriter().Add("default.cfg", "exec from pak000\n").Add("maps/a.map", "A0").Save(install / "base" / "pak000.pk4");
     TestPackWriter().Add("maps/a.map", "A1").Save(install / "base" / "PAK001.PK4");
     TestPackWriter().Add("maps/b.map", "B2").Add("maps/c.map", "C2").Save(install / "base" / "pak002.pk4");
-    TestPackWriter().Add("maps/a.map", "mod").Save(install / "baseve" / "pak100.pk4");
+    TestPackWriter().Add("maps/a.map", "mod").Save(install / DEFAULT_GAME_DIR / "pak100.pk4");
     WriteText(install / "base" / "notes.txt", "loose");
 
     fs->Init();
@@ -164,10 +165,10 @@ TEST_F(StartupTest, GameFolderSettingsDecideWhatIsMounted) {
         std::vector<std::string> gameDirs;   // of the install root, from the head
     };
     const Case cases[] = {
-        {"baseve", "", {"baseve", "base"}},
+        {DEFAULT_GAME_DIR, "", {DEFAULT_GAME_DIR, "base"}},
         {"mymod", "MyMod", {"MyMod", "base"}},   // equal ignoring case: mounted once, as fs_game_base
         {"BASE", "", {"base"}},
-        {"v7xp", "", {"baseve", "base"}},        // the expansion folder is reset to the default
+        {"v7xp", "", {DEFAULT_GAME_DIR, "base"}},        // the expansion folder is reset to the default
         {"mod", "v7xp", {"mod", "base"}},
         {"", "extra", {"extra", "base"}},
     };
@@ -308,13 +309,13 @@ TEST_F(StartupTest, GameFoldersThatAreNoPlainNameAreResetWithAWarning) {
         cvars->SetString("fs_game", c.game);
         cvars->SetString("fs_game_base", c.gameBase);
         fs->Init();
-        EXPECT_STREQ(cvars->GetString("fs_game"), "baseve");
+        EXPECT_STREQ(cvars->GetString("fs_game"), DEFAULT_GAME_DIR);
         EXPECT_STREQ(cvars->GetString("fs_game_base"), "");
         EXPECT_TRUE(Warned(std::string("fs_game '") + c.game + "' is not a plain folder name, reset to 'baseve'"));
         EXPECT_TRUE(Warned(std::string("fs_game_base '") + c.gameBase + "' is not a plain folder name"));
         for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
             ASSERT_NE(entry->folder, nullptr);
-            EXPECT_TRUE(entry->folder->gameDir == "base" || entry->folder->gameDir == "baseve");
+            EXPECT_TRUE(entry->folder->gameDir == "base" || entry->folder->gameDir == DEFAULT_GAME_DIR);
         }
         fs->Shutdown(false);
         TestHost().common.Clear();

@@ -14,6 +14,7 @@
 
 #include "framework/CmdSystemLocal.h"
 #include "engine/network/ServerBrowser.h"
+#include "framework/filesystem/FileSystemCVars.h"
 #include "tests/framework/session/SessionFixture.h"
 
 // Every command text buffered, as "now <text>", "insert <text>" or "append <text>".
@@ -78,7 +79,7 @@ public:
             return zkTestFileSystem::OpenFileRead((std::string(gameDir) + "/" + relativePath).c_str(),
                                                   allowCopyFiles, nullptr);
         }
-        for (const char* folder : {cvarSystem->GetString("fs_game"), "baseve", "base"}) {
+        for (const char* folder : {cvarSystem->GetString("fs_game"), DEFAULT_GAME_DIR, "base"}) {
             if (folder[0] != '\0' && HasFile(std::string(folder) + "/" + relativePath)) {
                 return OpenFileRead(relativePath, allowCopyFiles, folder);
             }

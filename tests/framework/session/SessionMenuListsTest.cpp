@@ -6,6 +6,7 @@
 #include <AL/alc.h>
 
 #include "engine/session/SessionSoundDevices.h"
+#include "framework/filesystem/FileSystemCVars.h"
 #include "sys/info/SystemInfo.h"
 #include "tests/framework/session/MainMenuFixture.h"
 
@@ -56,13 +57,13 @@ TEST_F(MenuLists, SavesAreListedNewestFirstAndTheFirstFolderWinsANameClash) {
     AddSave("base", "alpha", 100, "\"Alpha title\" \"Hangar\" \"\"");
     AddSave("mymod", "beta", 300, "\"^1Beta\" \"Docks\" \"\"");
     AddSave("base", "beta", 900, "\"Old beta\" \"Docks\" \"\"");
-    AddSave("baseve", "gamma", 200, nullptr);
+    AddSave(DEFAULT_GAME_DIR, "gamma", 200, nullptr);
     files.AddFile("other/savegames/delta.save", "state", 999);
     menu.SetStateString("loadgame_item_3", "stale row");
     menu.SetStateString("loadgame_item_4", "beyond");
     Refresh();
     EXPECT_EQ(Names(), (std::vector<std::string>{"beta", "gamma", "alpha"}));
-    EXPECT_EQ(Folders(), (std::vector<std::string>{"mymod", "baseve", "base"}));
+    EXPECT_EQ(Folders(), (std::vector<std::string>{"mymod", DEFAULT_GAME_DIR, "base"}));
     EXPECT_EQ(MenuState("loadgame_item_0"), std::string("^1Beta\t") + Sys_FormatLocalTime(300));
     EXPECT_EQ(MenuState("loadgame_item_1"), std::string("gamma\t") + Sys_FormatLocalTime(200))
         << "an unreadable description shows the save name";

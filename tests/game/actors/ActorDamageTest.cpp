@@ -11,6 +11,7 @@
 
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
+#include "game/physics/Push.h"
 #include "game/world/Light.h"
 #include "game/world/Trigger.h"
 #include "game/gamesys/Event.h"
@@ -79,7 +80,7 @@ TEST_F(HurtWorld, DamageIsTheDefsTimesTheScaleTimesTheMultiplierThenTheZone) {
         {"only damaged by another", {{"onlyDamagedBy", "damage_three"}}, "damage_test", 1.0f, nullptr, 100},
         {"only damaged by this one", {{"onlyDamagedBy", "damage_three"}, {"onlyDamagedBy2", "Damage_Test"}},
          "damage_test", 1.0f, nullptr, 90},
-        {"crushed to the floor value", {}, "damage_crush", 1.0f, nullptr, -999},
+        {"crushed to the floor value", {}, CRUSH_DAMAGE_DEF, 1.0f, nullptr, -999},
         {"a script's huge scale", {}, "damage_test", 1e30f, nullptr, -999},
         {"a huge spawn multiplier", {{"damage_test", "1e30"}}, "damage_test", 1.0f, nullptr, -999},
         {"a huge zone scale", {{"damage_zone head", "head"}, {"damage_scale head", "1e30"}}, "damage_test", 1.0f,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "game/actors/AF.h"
 #include "game/actors/AFEntity.h"
 #include "game/anim/Anim.h"
 #include "game/anim/DeclModelDef.h"
@@ -168,7 +169,7 @@ protected:
     std::vector<zkJointMat> PoseFrame() {
         const auto* modelDef =
             static_cast<const zkDeclModelDef*>(declManager->FindType(DECL_MODELDEF, "figure", false));
-        const zkAnim* anim = modelDef->GetAnim(modelDef->GetAnimByName("af_pose"));
+        const zkAnim* anim = modelDef->GetAnim(modelDef->GetAnimByName(zkAF::POSE_ANIM));
         std::vector<zkJointMat> joints(static_cast<size_t>(figureModel->NumJoints()));
         edit->ANIM_CreateAnimFrame(figureModel, anim->MD5Anim(0), figureModel->NumJoints(), joints.data(), 1,
                                    modelDef->GetVisualOffset(), false);

@@ -7,6 +7,7 @@
 
 #include "baselib/core/Lib.h"
 #include "framework/CVar.h"
+#include "game/GameLocal.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/game/support/NamedDecl.h"
 #include "tests/support/TestEnvironment.h"
@@ -100,7 +101,8 @@ void GameHostTest::SetUp() {
     zkCVar::RegisterStaticVars(cvars.get());
     hostCommon.Clear();
     decls.AddDefinitions(testenvironment::ReadTestData("game/def/test.def"));
-    TestHost().fileSystem.AddFile("script/vesk_main.script", testenvironment::ReadTestData("game/script/vesk_main.script"));
+    TestHost().fileSystem.AddFile(zkGameLocal::MAIN_SCRIPT,
+                                  testenvironment::ReadTestData("game/script/vesk_main.script"));
     TestHost().fileSystem.AddFile("script/tolm_defs.script", testenvironment::ReadTestData("game/script/tolm_defs.script"));
     collision.models.insert("models/crate_clip");
 }

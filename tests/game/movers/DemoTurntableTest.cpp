@@ -22,7 +22,7 @@ protected:
             decls.AddDefinitions(WithoutEscapedQuotes(ReadTestData(std::string("../../data/base/def/") + def + ".def")));
         }
         TestHost().fileSystem.AddFile("maps/demo.map", ReadTestData("../../data/base/maps/demo.map"));
-        for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
+        for (const char* script : {zkGameLocal::MAIN_SCRIPT, "script/tolm_defs.script"}) {
             TestHost().fileSystem.AddFile(script, ReadTestData(std::string("../../data/base/") + script));
         }
     }

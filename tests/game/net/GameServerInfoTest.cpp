@@ -144,7 +144,7 @@ TEST_F(GameServerInfo, RestartKeepsTheMapUnlessTheMapOrPurityChangedOrAKeyIsNew)
         EXPECT_EQ(gameLocal.ServerInfoNeedsMapChange(), c.needsMapChange) << c.key;
         gameLocal.RestartMultiplayerMap();
         if (c.newMap) {
-            EXPECT_EQ(commands.buffered, (std::vector<std::string>{"rescanSI", "nextMap\n"})) << c.key;
+            EXPECT_EQ(commands.buffered, (std::vector<std::string>{"rescanSI", zkGameLocal::NEXT_MAP_LINE})) << c.key;
             EXPECT_TRUE(network.sentTypes.empty()) << c.key;
             EXPECT_EQ(gameLocal.multiplayerGame.state, zkMultiplayerGame::GAMEON) << c.key << ": the match goes on";
         } else {

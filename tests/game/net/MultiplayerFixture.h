@@ -208,7 +208,7 @@ protected:
     zkPlayer* AddPlayer(int slot, const char* name, int team = 0) {
         gameLocal.ServerClientConnect(slot, "guid");
         zkDict args;
-        args.Set("classname", "player_vider_mp");
+        args.Set("classname", zkGameLocal::PLAYER_CLASS_MP);
         args.Set("spawn_entnum", FormatTemp("%d", slot));
         args.Set("name", FormatTemp("player%d", slot + 1));
         args.Set("team", FormatTemp("%d", team));

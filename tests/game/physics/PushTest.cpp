@@ -176,7 +176,7 @@ TEST_F(Push, ACrushingDoorDamagesTheBlockerAndGoesOn) {
         EXPECT_EQ(door.GetBlockingEntity(), nullptr);
     }
     EXPECT_EQ(door.GetOrigin(), zkVec3(120, -100, -108));
-    EXPECT_EQ(crateEnt->lastDamageDef, zkStr("damage_crush"));
+    EXPECT_EQ(crateEnt->lastDamageDef, zkStr(CRUSH_DAMAGE_DEF));
     EXPECT_EQ(crateEnt->lastDamageAttacker, doorEnt);
 }
 

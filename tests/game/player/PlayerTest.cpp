@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/geometry/TraceModel.h"
+#include "game/GameLocal.h"
 #include "game/world/WorldSpawn.h"
 #include "game/physics/clip/ClipModel.h"
 #include "tests/game/GameWorldFixture.h"
@@ -106,7 +107,7 @@ protected:
     // A player of the fixture's definition in the slot with extra keys.
     wqPlayer* SpawnWith(int entityNumber, const std::vector<std::pair<const char*, const char*>>& keys) {
         zkDict args;
-        args.Set("classname", "player_vider");
+        args.Set("classname", zkGameLocal::PLAYER_CLASS);
         args.Set("spawn_entnum", FormatTemp("%d", entityNumber));
         args.Set("name", FormatTemp("player%d", entityNumber + 1));
         for (const auto& [key, value] : keys) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/GameLocal.h"
 #include "game/world/WorldSpawn.h"
 #include "game/EngineAccess.h"
 #include "game/weapons/Weapon.h"
@@ -502,7 +503,7 @@ protected:
                       "    float raises;\n    float lowers;\n    void RaiseWeapon();\n    void LowerWeapon();\n");
         script += "\nvoid creature::RaiseWeapon() {\n    raises = raises + 1;\n}\n"
                   "\nvoid creature::LowerWeapon() {\n    lowers = lowers + 1;\n}\n";
-        TestHost().fileSystem.AddFile("script/vesk_main.script", script);
+        TestHost().fileSystem.AddFile(zkGameLocal::MAIN_SCRIPT, script);
         StartTinyMap();
         player = SpawnedPlayer();
         ASSERT_NE(player, nullptr);

@@ -7,14 +7,16 @@
 // across them. The tours and the minigames' window tests aim at points of a
 // GUI through them.
 
+#include "renderer/RenderSystem.h"
+
 namespace consolescreens {
 
 constexpr float SCREEN_Y = 1440.0f - 8.25f;
 constexpr float SCREEN_WIDTH = 48.0f;
 constexpr float SCREEN_TOP = 81.0f;
 constexpr float SCREEN_HEIGHT = 36.0f;
-constexpr int GUI_WIDTH = 640;
-constexpr int GUI_HEIGHT = 480;
+constexpr int GUI_WIDTH = static_cast<int>(zkRenderSystem::SCREEN_WIDTH);
+constexpr int GUI_HEIGHT = static_cast<int>(zkRenderSystem::SCREEN_HEIGHT);
 
 }  // namespace consolescreens
 

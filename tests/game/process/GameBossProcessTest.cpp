@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameLocal.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
@@ -171,7 +172,7 @@ TEST(GameProcessBoss, TheBossCreaturesLasersReachAPlayerStandingOffAndHurtHimThe
         }
     }
     EXPECT_TRUE(reached) << "no laser reached the player\n" << Tail(output);
-    EXPECT_LT(looks[recharge].playerHealth, datasetvalues::DefInt("player.def", "player_vider", "health"))
+    EXPECT_LT(looks[recharge].playerHealth, datasetvalues::DefInt("player.def", zkGameLocal::PLAYER_CLASS, "health"))
         << "the lasers left him unhurt";
     EXPECT_GT(looks[recharge].playerHealth, 0);
 

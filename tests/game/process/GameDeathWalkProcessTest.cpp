@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/input/UsercmdGen.h"
+#include "game/GameLocal.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
@@ -46,8 +48,8 @@ constexpr int FIRST_WRAITH_FRAMES = 360;
 // wraith up to 1000 (20 s), and the resurrection's white-out, with room to spare.
 constexpr int BACK_FRAMES = 1800;
 // The player definition's spirit weapon, which his hand holds in the death world, and the gun he starts with.
-int SpiritWeapon() { return datasetvalues::DefInt("player.def", "player_vider", "spirit_weapon"); }
-int StartingGun() { return datasetvalues::DefInt("player.def", "player_vider", "current_weapon"); }
+int SpiritWeapon() { return datasetvalues::DefInt("player.def", zkGameLocal::PLAYER_CLASS, "spirit_weapon"); }
+int StartingGun() { return datasetvalues::DefInt("player.def", zkGameLocal::PLAYER_CLASS, "current_weapon"); }
 // Frames a final death takes to end the map: the dead player's longest wait for the restart (7 s).
 constexpr int RESTART_FRAMES = 600;
 // What the session's shutdown of the map prints, as it does for a dead player's restart menu.
@@ -330,7 +332,7 @@ TEST(GameProcessDeathWalkReturn, ThePlayerIsSafeForAMomentAndHisBurstHurtsTheMon
     constexpr int LOOK_FRAMES = 4;
     constexpr int LOOKS = (BACK_FRAMES + 400) / LOOK_FRAMES;
     // Game time of a frame at the fixed tic.
-    constexpr int FRAME_MS = 16;
+    constexpr int FRAME_MS = USERCMD_MSEC;
     // The grunt is at his side when their origins are closer than this: their boxes, 16 units each way, and a gap.
     constexpr float GRUNT_REACH = 40.0f;
     std::string commands = "notarget\n" + Wait(30) + "setviewpos 40 448 70 0\n" + Wait(10 + INTO_THE_WORLD_FRAMES) +

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/GameLocal.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -25,8 +26,8 @@ using processoutput::Tail;
 // Definitions the test does not spawn, each with the reason.
 const std::map<std::string, std::string> NOT_SPAWNED = {
     {"worldspawn", "the map's world: a second one is refused by design"},
-    {"player_vider", "the game spawns a player for each client"},
-    {"player_vider_mp", "the game spawns a player for each client"},
+    {zkGameLocal::PLAYER_CLASS, "the game spawns a player for each client"},
+    {zkGameLocal::PLAYER_CLASS_MP, "the game spawns a player for each client"},
     {"player_brask_mp", "the game spawns a player for each client"},
     {"player_artificial_mp", "made by spawnArtificialPlayer as a client of its own (run below)"},
     {"player_spiritproxy_demo", "made by a player leaving its body (the spiritwalk cheat below)"},

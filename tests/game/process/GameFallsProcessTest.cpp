@@ -52,7 +52,7 @@ constexpr int LIFT_FRAMES = 210;
 constexpr int LOSS_TOLERANCE = 2;
 
 float PlayerValue(const std::string& key) {
-    return std::stof(datasetvalues::DefValue("player.def", "player_vider", key));
+    return std::stof(datasetvalues::DefValue("player.def", zkGameLocal::PLAYER_CLASS, key));
 }
 
 float LandingSpeed(float height) { return std::sqrt(2.0f * height * WORLD_GRAVITY); }
@@ -63,7 +63,7 @@ int HardLandingLoss(float speed) {
     const float soft = LandingSpeed(PlayerValue("fallDist_soft"));
     const float fatal = LandingSpeed(PlayerValue("fallDist_fatal"));
     const float share = std::clamp((speed - soft) / (fatal - soft), 0.0f, 1.0f);
-    const std::string hardDef = datasetvalues::DefValue("player.def", "player_vider", "def_damageHardFall");
+    const std::string hardDef = datasetvalues::DefValue("player.def", zkGameLocal::PLAYER_CLASS, "def_damageHardFall");
     return static_cast<int>(static_cast<float>(datasetvalues::DefInt("damage.def", hardDef, "damage")) * share);
 }
 
@@ -122,7 +122,7 @@ TEST(GameProcessFalls, ShortDropsCostNothingAndTheWorldMapsPitHurtsAndLiftsThePl
 
     const int start = HealthAfter(run.output, "falls_start");
     ASSERT_GT(start, 0) << Tail(run.output);
-    const std::string thud = datasetvalues::DefValue("player.def", "player_vider", "snd_land_metal");
+    const std::string thud = datasetvalues::DefValue("player.def", zkGameLocal::PLAYER_CLASS, "snd_land_metal");
     std::string before = "falls_start";
     for (const auto& hop : hops) {
         SCOPED_TRACE(hop.label);
@@ -182,7 +182,7 @@ TEST(GameProcessFalls, APlayerDroppingOntoThePitsInspectorHurtsItByTheShareOfHis
     ASSERT_EQ(std::sscanf(datasetvalues::DefValue("monsters_game.def", inspectorClass, "size").c_str(), "%*f %*f %f",
                           &height),
               1);
-    const std::string fellOnto = datasetvalues::DefValue("player.def", "player_vider", "def_damageFellOnto");
+    const std::string fellOnto = datasetvalues::DefValue("player.def", zkGameLocal::PLAYER_CLASS, "def_damageFellOnto");
     ASSERT_FALSE(fellOnto.empty()) << "the player hurts nothing he lands on";
     const std::string look = "entityState " + inspector + "\n";
     const std::string commands = "wait 60\n" + Look("onto_start") + look + SetView(stands.x, stands.y, FLOOR_VIEW) +

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "game/specific/player/GameInventory.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -487,7 +488,7 @@ TEST(GameFightsWraith, DrainsTheSpiritPowerOfAPlayerWalkingAsASpirit) {
         const bool proxy = std::any_of(entities.begin(), entities.end(), [](const auto& entity) {
             return entity.second.className == SPIRIT_PROXY_CLASS;
         });
-        const auto left = player.ammo.find("ammo_spiritpower");
+        const auto left = player.ammo.find(wqInventory::SPIRIT_POWER_AMMO);
         const int power = left != player.ammo.end() ? left->second : 0;
         startingPower = startingPower < 0 ? power : startingPower;
         outOfBody = outOfBody || proxy;

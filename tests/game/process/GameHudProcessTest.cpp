@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "game/GameLocal.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/DataSetValues.h"
@@ -62,7 +63,7 @@ TEST(GameProcessHud, BelowTwentyFiveHealthTheHeartbeatPlaysUntilThePlayerIsHeale
     ASSERT_NE(channel, std::string::npos) << "nothing played once hurt below 25:\n" << hurt;
     const size_t nameAt = channel + onChannel.size();
     const std::string heartbeat = hurt.substr(nameAt, hurt.find(": ", nameAt) - nameAt);
-    EXPECT_EQ(heartbeat, datasetvalues::DefValue("player.def", "player_vider", "snd_lowhealth"));
+    EXPECT_EQ(heartbeat, datasetvalues::DefValue("player.def", zkGameLocal::PLAYER_CLASS, "snd_lowhealth"));
     EXPECT_EQ(Between(run.output, "hurt", "still_hurt").find(heartbeat), std::string::npos)
         << "the heartbeat was started again or stopped while the player stayed hurt";
     const std::string healed = Between(run.output, "still_hurt", "healed");

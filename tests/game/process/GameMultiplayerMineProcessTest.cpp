@@ -20,8 +20,8 @@
 namespace {
 
 // Game frames of 16 ms a step may take: the client's join, the mine's removal.
-constexpr int JOIN_FRAMES = 60 * 1000 / 16;
-constexpr int REMOVAL_FRAMES = 30 * 1000 / 16;
+constexpr int JOIN_FRAMES = processoutput::FramesIn(60);
+constexpr int REMOVAL_FRAMES = processoutput::FramesIn(30);
 const std::string MINE_LINE = "harvester_demo_mine: wqHarvesterMine";
 const std::string ASK_MINE = "entityState harvester_demo_mine\n";
 // The mine's triggers are named after their class, their definition and their entity number; the map's own

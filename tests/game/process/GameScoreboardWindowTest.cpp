@@ -30,10 +30,10 @@ using scoreboardState_t = std::map<std::string, std::string>;
 constexpr const char* HOST_NAME = "Hostplayer";
 // The countdown (at least four seconds) and the one-minute match, in game tics of 16 ms, with room to spare:
 // the frames it takes at the most, a frame playing one tic at the least.
-constexpr int MATCH_FRAMES = (4 + 60) * 1000 / 16 + 1000;
+constexpr int MATCH_FRAMES = processoutput::FramesIn(4 + 60) + 1000;
 constexpr int PICTURE_FRAMES = 120;
 // The artificial player joins within a few seconds of play.
-constexpr int WARM_UP_FRAMES = 10 * 1000 / 16;
+constexpr int WARM_UP_FRAMES = processoutput::FramesIn(10);
 constexpr int STATE_FRAMES = 120;
 // The board's frame where the scoreboard puts it, one pixel per unit of the virtual screen.
 const rgb_t BOARD_EDGE = {115, 166, 230};

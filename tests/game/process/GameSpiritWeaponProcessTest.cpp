@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "game/GameLocal.h"
 #include "game/player/PlayerImpulses.h"
+#include "game/specific/player/GameInventory.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/player/PlayerImpulses.h"
 #include "tests/game/process/DataSetValues.h"
@@ -54,13 +56,13 @@ const step_t STEPS[] = {
 int DefInt(const char* file, const char* def, const char* key) { return datasetvalues::DefInt(file, def, key); }
 
 int SpiritPower(const EntityState& player) {
-    const auto power = player.ammo.find("ammo_spiritpower");
+    const auto power = player.ammo.find(wqInventory::SPIRIT_POWER_AMMO);
     return power == player.ammo.end() ? 0 : power->second;
 }
 
 TEST(GameProcessSpiritWeapon, OnTheDemoMapOnlyTheSpiritWalkHandsOverTheBowAndTheReturnGivesBackTheWeaponHeld) {
-    const int spiritWeapon = DefInt("player.def", "player_vider", "spirit_weapon");
-    const int startingGun = DefInt("player.def", "player_vider", "current_weapon");
+    const int spiritWeapon = DefInt("player.def", zkGameLocal::PLAYER_CLASS, "spirit_weapon");
+    const int startingGun = DefInt("player.def", zkGameLocal::PLAYER_CLASS, "current_weapon");
     const int arrowCost = DefInt("weapons_game.def", "fireinfo_spiritbow", "ammoRequired");
     ASSERT_GT(spiritWeapon, 0) << "the player definition names no spirit weapon";
     ASSERT_GT(arrowCost, 0);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "baselib/math/Math.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -30,7 +31,7 @@ constexpr int CORONA_SIZE = 128;
 
 // Where the sun shows with the view pitched up by that many degrees: straight above the view's centre.
 DataSetWindowTest::region_t CoronaSquare(float pitchUp) {
-    const float off = std::tan((SUN_ELEVATION - pitchUp) * 3.14159265f / 180.0f) / HALF_HEIGHT_TANGENT;
+    const float off = std::tan((SUN_ELEVATION - pitchUp) * zkMath::DEG2RAD) / HALF_HEIGHT_TANGENT;
     const int y = static_cast<int>(std::lround(CENTRE_Y - off * CENTRE_Y));
     return {CENTRE_X - CORONA_SIZE / 2, std::max(0, y - CORONA_SIZE / 2), CENTRE_X + CORONA_SIZE / 2,
             std::min(WINDOW_HEIGHT, y + CORONA_SIZE / 2)};

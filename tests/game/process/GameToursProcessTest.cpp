@@ -1105,7 +1105,7 @@ bool AmmoAllFull(const datasetvalues::keys_t& pickup, const datasetvalues::keys_
 // maximum: with none of it to give, it gives him nothing and stays where it lies.
 void ExpectWeaponsTaken(const Checkpoints& c) {
     const std::map<std::string, datasetvalues::keys_t> definitions = datasetvalues::Definitions();
-    const datasetvalues::keys_t& player = definitions.at("player_vider");
+    const datasetvalues::keys_t& player = definitions.at(zkGameLocal::PLAYER_CLASS);
     const std::string startingWeapons = "," + player.at("weapon") + ",";
     std::string before = "rifle_fired";
     const std::vector<Placed> weapons = MapPlaced("arena", "weapon_");

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameLocal.h"
 #include "game/player/PlayerImpulses.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/player/PlayerImpulses.h"
@@ -113,7 +114,7 @@ FireData FireDataOf(int slot, bool alternate) {
         return found->second.at(key);
     };
     FireData data;
-    data.weaponDef = value("player_vider", "def_weapon" + std::to_string(slot));
+    data.weaponDef = value(zkGameLocal::PLAYER_CLASS, "def_weapon" + std::to_string(slot));
     const std::string fireInfo = value(data.weaponDef, alternate ? "def_altFireInfo" : "def_fireInfo");
     data.ammoType = value(fireInfo, "ammoType");
     data.ammoRequired = std::atoi(value(fireInfo, "ammoRequired").c_str());
@@ -486,7 +487,7 @@ TEST(GameWeaponsSpiritBowPickup, BackInHisBodyOnTheBowPickupThePlayerRegainsTheS
     const std::string ammoKey = "inv_" + data.ammoType;
     ASSERT_EQ(pickup.count(ammoKey), 1u) << bow.pickup << " gives no " << data.ammoType;
     const int gives = std::stoi(pickup.at(ammoKey));
-    const int most = std::stoi(defs.at("player_vider").at("max_" + data.ammoType));
+    const int most = std::stoi(defs.at(zkGameLocal::PLAYER_CLASS).at("max_" + data.ammoType));
 
     tour::Input input = Using(bow);
     input.Hold(RETURN_TIC - input.Tics()).Impulse(wqPlayer::IMPULSE_SPIRIT_WALK).Hold(BACK_TICS + 10);

@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "game/props/BrittleFracture.h"
+
 namespace savedbytes {
 
 // Names a load gives anew by design, each with the reason: the saved string that starts with the prefix is left out of
 // the comparison of saves.
 inline const std::vector<std::pair<std::string, std::string>> RENAMED_ON_LOAD = {
-    {"_BrittleFracture_Snapshot_",
+    {zkBrittleFracture::MODEL_NAME_PREFIX,
      "a glass pane names the model it builds from its shards with a module-wide count, so each load takes the next"},
 };
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/GameLocal.h"
 #include "tests/game/script/ScriptFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -25,7 +26,7 @@ TEST_F(ScriptTest, TheDataSetsMainScriptCompilesToItsRecordedListing) {
     ASSERT_FALSE(definitions.empty());
     ASSERT_FALSE(main.empty());
     TestHost().fileSystem.AddFile("script/tolm_defs.script", definitions);
-    Compile(main, "script/vesk_main.script");
+    Compile(main, zkGameLocal::MAIN_SCRIPT);
     const std::string listing = Listing();
     const std::string recordedPath = testenvironment::TestDataPath(RECORDED_LISTING);
     const std::string recorded = testenvironment::ReadTestData(RECORDED_LISTING);

@@ -62,7 +62,7 @@ protected:
         for (const std::string& file : datasetworld::DefinitionFiles()) {
             decls.AddDefinitions(datasetworld::PlainQuotes(ReadTestData(file)));
         }
-        for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
+        for (const char* script : {zkGameLocal::MAIN_SCRIPT, "script/tolm_defs.script"}) {
             TestHost().fileSystem.AddFile(script, ReadTestData(datasetworld::DATA_SET + script));
         }
         StartGame();

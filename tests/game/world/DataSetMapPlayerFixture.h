@@ -32,7 +32,7 @@ protected:
             decls.AddDefinitions(WithoutEscapedQuotes(DataSetFile(std::string("def/") + def + ".def")));
         }
         TestHost().fileSystem.AddFile(std::string("maps/") + map + ".map", mapText);
-        for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
+        for (const char* script : {zkGameLocal::MAIN_SCRIPT, "script/tolm_defs.script"}) {
             TestHost().fileSystem.AddFile(script, DataSetFile(script));
         }
         UsePlayerBody();

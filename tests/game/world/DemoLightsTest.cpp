@@ -47,7 +47,7 @@ protected:
         }
         shaders.AddDefinitions(ReadTestData("../../data/base/particles/vents.prt"));
         shaders.existing = {"demo_lamp_break"};
-        for (const char* file : {"maps/demo.map", "maps/demo.script", "script/vesk_main.script",
+        for (const char* file : {"maps/demo.map", "maps/demo.script", zkGameLocal::MAIN_SCRIPT,
                                  "script/tolm_defs.script"}) {
             TestHost().fileSystem.AddFile(file, ReadTestData(std::string("../../data/base/") + file));
         }

@@ -69,8 +69,9 @@ std::string ScriptObject(const std::string& name, const std::string& leftOut = "
             "    void state_Killed(); void Torso_Fall(); void Legs_Fall(); void Torso_Vehicle(); void Legs_Vehicle();\n"
             "    void Torso_Bound(); void Legs_Bound();\n"
             "};\n";
-    for (const char* fn : {"init", "state_Idle", "state_Nothing", "state_VehicleCombat", "state_Killed", "Torso_Fall",
-                           "Legs_Fall", "Torso_Vehicle", "Legs_Vehicle", "Torso_Bound", "Legs_Bound"}) {
+    for (const char* fn : {"init", wqMonsterAI::IDLE_STATE, wqMonsterAI::EMPTY_STATE, "state_VehicleCombat",
+                           "state_Killed", "Torso_Fall", "Legs_Fall", "Torso_Vehicle", "Legs_Vehicle", "Torso_Bound",
+                           "Legs_Bound"}) {
         text += "void " + name + "::" + fn + "() { }\n";
     }
     return text;
@@ -324,13 +325,13 @@ TEST_F(MonsterBase, AFallStartsOnlyAfterTheDelayAndNeverAgainUntilAllowed) {
     ASSERT_GT(fellAt, 0) << "the beast never fell";
     EXPECT_GT(fellAt - start, 300);
     EXPECT_LE(fellAt - start, 300 + 3 * 16) << "the fall starts once the delay has passed";
-    EXPECT_EQ(StateName(beast), "state_Nothing");
+    EXPECT_EQ(StateName(beast), wqMonsterAI::EMPTY_STATE);
     for (int i = 0; i < 120 && beast->AI_FALLING.Get(); i++) {
         Frame();
     }
     EXPECT_FALSE(beast->AI_FALLING.Get()) << "landed";
     EXPECT_FALSE(beast->canFall);
-    EXPECT_EQ(StateName(beast), "state_Idle");
+    EXPECT_EQ(StateName(beast), wqMonsterAI::IDLE_STATE);
 
     beast->GetPhysics()->SetOrigin(zkVec3(0, 0, 200));
     Frames(40);
@@ -681,14 +682,14 @@ TEST_F(MonsterBase, APilotRestoredFromASaveFightsOnFromItsVehicleWithTheShuttleN
             pilot->wqMonsterAI::Save(&savefile);
             savefile.Close();
         }
-        pilot->SetState("state_Idle");
+        pilot->SetState(wqMonsterAI::IDLE_STATE);
         pilot->spawnArgs.Set("use_aas", "elsewhere");
         pilot->SetAAS();
         ASSERT_EQ(pilot->GetAAS(), nullptr);
         zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
         zkRestoreGame restoring(&reading);
         pilot->wqMonsterAI::Restore(&restoring);
-        EXPECT_EQ(StateName(pilot), c.boards ? "state_VehicleCombat" : "state_Idle");
+        EXPECT_EQ(StateName(pilot), c.boards ? "state_VehicleCombat" : wqMonsterAI::IDLE_STATE);
         EXPECT_STREQ(pilot->spawnArgs.GetString("use_aas", ""), c.useAas);
         EXPECT_EQ(pilot->GetAAS() != nullptr, std::string(c.useAas) == "aas48");
         delete pilot;
@@ -824,12 +825,12 @@ TEST_F(MonsterBase, AHeldMonsterWaitsUntilLetGoAndOnlyALiveOneGoesBackToIdle) {
             wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1));
             beast->SetState("state_Killed");
             grip->Attach(beast, tractor, 0, vec3Zero);
-            EXPECT_EQ(StateName(beast), "state_Nothing");
+            EXPECT_EQ(StateName(beast), wqMonsterAI::EMPTY_STATE);
             if (diesWhileHeld) {
                 beast->health = 0;
             }
             grip->Detach();
-            EXPECT_EQ(StateName(beast), diesWhileHeld ? "state_Nothing" : "state_Idle");
+            EXPECT_EQ(StateName(beast), diesWhileHeld ? wqMonsterAI::EMPTY_STATE : wqMonsterAI::IDLE_STATE);
             delete grip;
             delete beast;
         }

@@ -495,7 +495,7 @@ TEST_F(MonsterMovement, OnlyAPilotUnderTheVehiclesScriptControlTakesTheEmptyStat
         wqMonsterAI* pilot = SpawnMover(zkVec3(0, y, 1));
         auto* craft = SpawnOf<TestCraft>("test_craft", zkVec3(0, y, 100));
         Frames(2);
-        pilot->SetState("state_Idle");
+        pilot->SetState(wqMonsterAI::IDLE_STATE);
         if (scripted) {
             craft->ProcessEvent(&EV_WqGetIn, pilot);
         } else {
@@ -504,7 +504,8 @@ TEST_F(MonsterMovement, OnlyAPilotUnderTheVehiclesScriptControlTakesTheEmptyStat
         ASSERT_TRUE(pilot->InVehicle());
         EXPECT_EQ(pilot->pilotInterface.GetControlFlag(), scripted);
         Frames(10);
-        EXPECT_EQ(stateName(pilot), scripted ? "state_Nothing" : "state_Idle") << (scripted ? "getIn" : "own entry");
+        EXPECT_EQ(stateName(pilot), scripted ? wqMonsterAI::EMPTY_STATE : wqMonsterAI::IDLE_STATE)
+            << (scripted ? "getIn" : "own entry");
     }
 }
 

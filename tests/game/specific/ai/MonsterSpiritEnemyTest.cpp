@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "game/GameLocal.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/monsters/Gasbag.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
@@ -50,7 +51,7 @@ protected:
     void SetUp() override {
         SpiritWorld::SetUp();
         decls.AddDefinitions(FIGHTER_DEFS);
-        TestHost().fileSystem.AddFile("script/vesk_main.script",
+        TestHost().fileSystem.AddFile(zkGameLocal::MAIN_SCRIPT,
                                       ReadTestData("game/script/vesk_main.script") + GASBAG_OBJECT);
         ASSERT_NE(StartSpiritMap(), nullptr);
         Frame();

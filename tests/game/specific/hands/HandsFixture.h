@@ -118,7 +118,7 @@ inline void AddBoundStatesToCreatureScript() {
     ASSERT_NE(at, std::string::npos);
     script.insert(at + declared.size(), "    void Legs_Bound();\n    void Torso_Bound();\n");
     script += "\nvoid creature::Legs_Bound() {\n}\n\nvoid creature::Torso_Bound() {\n}\n";
-    TestHost().fileSystem.AddFile("script/vesk_main.script", script);
+    TestHost().fileSystem.AddFile(zkGameLocal::MAIN_SCRIPT, script);
 }
 
 const char* const STICK_POSITIONS[] = {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "game/GameLocal.h"
 #include "game/specific/monsters/MutilatedHuman.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 #include "tests/game/support/MonsterScriptFields.h"
@@ -37,7 +38,7 @@ protected:
         // The main script gains the monster's object; the hall's map script is the trigger fixture's.
         const std::string object = "object mutilated {\n" + monsterscript::Declarations() +
                                    "    boolean AI_LIMB_FELL;\n    void init();\n};\nvoid mutilated::init() { }\n";
-        TestHost().fileSystem.AddFile("script/vesk_main.script",
+        TestHost().fileSystem.AddFile(zkGameLocal::MAIN_SCRIPT,
                                       ReadTestData("game/script/vesk_main.script") + object);
         ASSERT_NE(StartSpiritMap(), nullptr);
         player->StartSpiritWalk(false, false);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/GameLocal.h"
 #include "game/specific/ai/DDAManager.h"
 #include "game/script/Program.h"
 #include "game/specific/monsters/Wraith.h"
@@ -462,7 +463,7 @@ protected:
 TEST_F(WraithDeathState, AScriptObjectWithoutADeathStateWarnsAndTheWraithStillDies) {
     const std::string object = "object deathless {\n" + monsterscript::Declarations() +
                                "    void init();\n};\nvoid deathless::init() { }\n";
-    Start({{"script/vesk_main.script", ReadTestData("game/script/vesk_main.script") + object}});
+    Start({{zkGameLocal::MAIN_SCRIPT, ReadTestData("game/script/vesk_main.script") + object}});
     wqWraith* wraith = KilledWraith("deathless");
     const int handle = gameLocal.HandleOf(wraith);
     EXPECT_TRUE(wraith->AI_DEAD.Get());

@@ -189,11 +189,11 @@ TEST_F(GameInventory, SpiritPowerUsesItsOwnLimitAndPulses) {
     ASSERT_NE(player, nullptr);
     wqInventory& inventory = player->inventory;
     player->spawnArgs.Set("max_ammo_spiritpower", "500");  // not the spirit-power limit
-    EXPECT_FALSE(Give(player, "ammo_spiritpower", "10")) << "no spirit-power limit yet";
+    EXPECT_FALSE(Give(player, wqInventory::SPIRIT_POWER_AMMO, "10")) << "no spirit-power limit yet";
     EXPECT_TRUE(Give(player, "maxspirit", "40"));
     EXPECT_EQ(inventory.maxSpiritPower, 40);
     EXPECT_EQ(inventory.MaxAmmoForType(player, "AMMO_SPIRITPOWER"), 40);
-    EXPECT_TRUE(Give(player, "ammo_spiritpower", "100"));
+    EXPECT_TRUE(Give(player, wqInventory::SPIRIT_POWER_AMMO, "100"));
     EXPECT_EQ(inventory.ammo[9], 40);
     EXPECT_TRUE(player->spiritPulse);
     EXPECT_EQ(hud.events, (std::vector<std::string>{"maxSpiritPulse"}));
@@ -619,7 +619,7 @@ TEST_F(GameInventorySave, TheGamesFieldsFollowTheBaseRecordAndPlayOn) {
     EXPECT_EQ(back.items.Num(), 3);
     // Played on: the restored limit takes spirit power.
     next->inventory.ammo[9] = 70;
-    EXPECT_TRUE(Give(next, "ammo_spiritpower", "30"));
+    EXPECT_TRUE(Give(next, wqInventory::SPIRIT_POWER_AMMO, "30"));
     EXPECT_EQ(next->inventory.ammo[9], 80);
 }
 

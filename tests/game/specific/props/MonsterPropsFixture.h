@@ -19,7 +19,7 @@ namespace monsterprops {
 inline std::string BeastScript() {
     std::string text = "object beast {\n" + monsterscript::Declarations();
     text += "    void init(); void state_Idle(); void state_Killed(); void Torso_Fall(); void Legs_Fall();\n};\n";
-    for (const char* fn : {"init", "state_Idle", "state_Killed", "Torso_Fall", "Legs_Fall"}) {
+    for (const char* fn : {"init", wqMonsterAI::IDLE_STATE, "state_Killed", "Torso_Fall", "Legs_Fall"}) {
         text += "void beast::" + std::string(fn) + "() { }\n";
     }
     return text;

@@ -12,7 +12,9 @@
 #include "baselib/file/File_Memory.h"
 
 #include "baselib/extras/BitPacking.h"
+#include "game/GameLocal.h"
 #include "game/physics/Physics.h"
+#include "game/specific/player/GameInventory.h"
 #include "game/specific/world/ModelProxy.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/WeaponSpiritBow.h"
@@ -99,7 +101,7 @@ TEST_F(GameSpiritBow, TheVisionDrainsSpiritPowerAndEndsWithTheSpiritWalk) {
     wqWeaponSpiritBow* bow = Bow();
     Hold(bow);
     const int handle = gameLocal.HandleOf(bow);
-    const int power = zkInventory::AmmoIndexForName("ammo_spiritpower");
+    const int power = zkInventory::AmmoIndexForName(wqInventory::SPIRIT_POWER_AMMO);
     ASSERT_GT(power, 0);
     player->inventory.ammo[power] = 40;
     bow->StartBowVision();
@@ -287,7 +289,7 @@ protected:
     }
     // The data set's bolt gun states and the bow's own, after the script events they call.
     std::string MapScript() const override {
-        const std::string main = DataSetFile("script/vesk_main.script");
+        const std::string main = DataSetFile(zkGameLocal::MAIN_SCRIPT);
         return DataSetFile("script/tolm_defs.script") + Slice(main, "object weapon_boltgun", "void weapon_boltgun::Up()") +
                Slice(main, "object weapon_spiritbow", "void weapon_spiritbow::AltAttack()");
     }
