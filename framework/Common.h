@@ -18,6 +18,9 @@ class zkLangDict;
 // version text carries the same build number.
 constexpr const char* PRODUCT_VERSION = "Vantrel-0.0.1";
 constexpr int ENGINE_BUILD_NUMBER = 1283;
+// What the engine's and the game module's version texts add after the build number, and the platform they name.
+constexpr const char* BUILD_SUFFIX = "";
+constexpr const char* BUILD_PLATFORM = "linux-x64";
 
 class zkCommon {
 public:

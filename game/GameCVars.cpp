@@ -16,9 +16,6 @@ namespace {
 
 constexpr const char* PRODUCT_NAME = "Vantrel";
 constexpr const char* BUILD_KIND = "-release";
-constexpr const char* BUILD_SUFFIX = "";
-// The platform this module is built for; part of the version others see.
-constexpr const char* PLATFORM_TAG = "linux-x64";
 constexpr const char* BUILD_DATE = __DATE__;
 constexpr const char* BUILD_TIME = __TIME__;
 
@@ -28,7 +25,7 @@ char gameVersionText[GAME_VERSION_TEXT_SIZE];
 // complete before the cvar points at it.
 const char* BuildGameVersionText() {
     std::snprintf(gameVersionText, sizeof(gameVersionText), "%s 1.0.%d%s%s %s %s %s", PRODUCT_NAME,
-                  ENGINE_BUILD_NUMBER, BUILD_KIND, BUILD_SUFFIX, PLATFORM_TAG, BUILD_DATE, BUILD_TIME);
+                  ENGINE_BUILD_NUMBER, BUILD_KIND, BUILD_SUFFIX, BUILD_PLATFORM, BUILD_DATE, BUILD_TIME);
     return gameVersionText;
 }
 
@@ -141,7 +138,7 @@ zkCVar g_forceSingleSmokeView("g_forceSingleSmokeView",
                               "0",
                               CVAR_BOOL | CVAR_GAME,
                               "do not consider multiple views for smoke system");
-zkCVar g_fov("g_fov", "90", CVAR_INTEGER | CVAR_GAME | CVAR_NOCHEAT, "");
+zkCVar g_fov("g_fov", G_FOV_DEFAULT, CVAR_INTEGER | CVAR_GAME | CVAR_NOCHEAT, "");
 zkCVar g_frametime("g_frametime", "0", CVAR_BOOL | CVAR_GAME, "displays timing information for each game frame");
 zkCVar g_gameReviewPause("g_gameReviewPause",
                          "10",

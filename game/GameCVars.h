@@ -7,8 +7,9 @@
 
 constexpr int GAME_VERSION_TEXT_SIZE = 256;
 
-// Defaults of the player's box and moves, as the cvars hold them; tests of the running program measure the
-// player against them.
+// Defaults of the player's view, box and moves, as the cvars hold them; tests of the running program measure
+// the player against them.
+constexpr const char* G_FOV_DEFAULT = "90";
 constexpr const char* PM_BBOXWIDTH_DEFAULT = "32";
 constexpr const char* PM_CROUCHHEIGHT_DEFAULT = "38";
 constexpr const char* PM_CROUCHSPEED_DEFAULT = "80";

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int MAX_LIGHT_NAME = 255;
-constexpr const char* DEFAULT_POINT_LIGHT = "lights/defaultPointLight";
-constexpr const char* DEFAULT_PROJECTED_LIGHT = "lights/defaultProjectedLight";
 
 // The frustum planes (normals out of the light volume) in world space.
 void DeriveFrustum(const zkRenderLightLocal& def, zkPlane frustum[6]) {
@@ -61,7 +59,7 @@ void CreateMapLight(const zkMapEntity& mapEntity) {
     const renderLightParms_t& parms = def.stored;
     light->material = parms.lightMaterial != nullptr
                           ? parms.lightMaterial
-                          : declManager->FindMaterial(parms.pointShape ? DEFAULT_POINT_LIGHT : DEFAULT_PROJECTED_LIGHT);
+                          : declManager->FindMaterial(DefaultLightMaterialName(parms.pointShape));
     light->noShadows = parms.noShadows;
     light->pointShape = parms.pointShape;
     light->origin = parms.origin;

@@ -22,11 +22,10 @@
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/image/Image.h"
 #include "renderer/material/Material.h"
+#include "renderer/world/ProcFormat.h"
 
 namespace {
 
-constexpr const char* PROC_ID = "PROC";
-constexpr const char* PROC_VERSION = "4";
 constexpr int PROC_MAGIC = 0x41E80000;
 constexpr int VERTS_PER_LINE = 3;
 constexpr int INDEXES_PER_LINE = 18;
@@ -329,7 +328,7 @@ bool EntityHasPrimitives(const dmapEntity_t& entity) {
 }
 
 void WriteWorld(zkFile* f) {
-    f->WriteFloatString("%s \"%s\"\n\n", PROC_ID, PROC_VERSION);
+    f->WriteFloatString("%s \"%s\"\n\n", PROC_FILE_ID, PROC_FILE_VERSION);
     f->WriteFloatString("%d\n", PROC_MAGIC);
     for (int i = dmapGlobals.NumEntities() - 1; i >= 0; i--) {
         dmapEntity_t& entity = dmapGlobals.entities[static_cast<size_t>(i)];
@@ -354,7 +353,7 @@ void WriteWorld(zkFile* f) {
 
 void WriteOutputFile() {
     common->Printf("----- WriteOutputFile -----\n");
-    const zkStr name = zkStr(dmapGlobals.mapFileBase) + ".proc";
+    const zkStr name = zkStr(dmapGlobals.mapFileBase) + "." + PROC_FILE_EXTENSION;
     const zkStr tmpName = name + ".tmp";
     common->Printf("writing %s\n", name.c_str());
     filePtr file(zkLib::fileSystem->OpenFileWrite(tmpName.c_str(), SAVE_PATH));

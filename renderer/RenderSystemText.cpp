@@ -25,7 +25,7 @@ void DrawText(zkRenderSystem& system, int x, const char* text, const float colou
               DrawChar drawChar) {
     system.SetColor4(colour[0], colour[1], colour[2], colour[3]);
     for (const char* c = text; *c != '\0'; c++) {
-        if (c[0] == '^' && c[1] != '\0' && c[1] != ' ') {
+        if (zkStr::IsColorEscape(c)) {
             c++;
             if (!forceColour) {
                 const float* code = *c == '0' ? colour : zkStr::ColorForCode(*c);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "baselib/math/FloatBits.h"
+#include "baselib/text/LangDict.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "sound/OpenAL/AL_SoundSample.h"
@@ -20,7 +21,6 @@ namespace {
 // Random start offsets are drawn from 15 bits.
 constexpr unsigned int RANDOM_START_MASK = 0x7FFF;
 constexpr int RANDOM_START_BITS = 15;
-constexpr const char* PROFANITY_CVAR = "com_profanity";
 
 bool MatchesChannel(const zkEmitterChannel* channel, int number) {
     return number == 0 || channel->channelNumber == number;

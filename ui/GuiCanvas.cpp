@@ -6,12 +6,14 @@
 
 #include "baselib/math/DrawVert.h"
 #include "baselib/math/Math.h"
+#include "baselib/text/Str.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/common/AsyncTic.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/geometry/TriSurface.h"
 #include "ui/WidgetSupport.h"
 
 namespace {
@@ -26,8 +28,6 @@ constexpr float IDENTITY_EPSILON = 0.000001f;
 constexpr float MARGIN_EPSILON = 0.0001f;
 constexpr int CLIP_GRANULARITY = 16;
 constexpr int FONT_LIST_GRANULARITY = 16;
-constexpr int QUAD_VERTS = 4;
-constexpr int QUAD_INDEXES = 6;
 constexpr int QUAD_INDEX_ORDER[QUAD_INDEXES] = {3, 0, 2, 2, 0, 1};
 constexpr int CARET_BLINK_BIT = 16;   // tics on, then as many off
 constexpr int TEXT_LINE_GAP = 5;
@@ -52,11 +52,6 @@ constexpr const char* SCROLLBAR_MATERIALS[zkGuiCanvas::SCROLLBAR_MATERIALS] = {
     "gfx/guis/scrollbar_left", "gfx/guis/scrollbar_up", "gfx/guis/scrollbar_down"};
 // Languages whose fonts are the English ones.
 constexpr const char* ENGLISH_FONT_LANGUAGES[] = {"french", "german", "spanish", "italian"};
-
-// A '^' followed by anything but the end of the text or a space.
-bool IsColourEscape(const char* p) {
-    return p[0] == '^' && p[1] != '\0' && p[1] != ' ';
-}
 
 zkVec3 MultiplyRow(const zkVec3& d, const zkMat3& m) {
     return zkVec3(d.x * m.mat[0].x + d.y * m.mat[1].x + d.z * m.mat[2].x,
@@ -570,7 +565,7 @@ int zkGuiCanvas::WidestGlyph(float scale) {
 float zkGuiCanvas::LineWidth(const char* text, int length, float scale) {
     float advances = 0.0f;
     for (int i = 0; i < length && text[i] != '\0'; i++) {
-        if (IsColourEscape(text + i)) {
+        if (zkStr::IsColorEscape(text + i)) {
             i++;
             continue;
         }
@@ -681,7 +676,7 @@ int zkGuiCanvas::DrawTextLine(float x, float y, float scale, zkVec4 colour, cons
     zkScatterLine line = {0.0f, 0.0f, 0, x, y};
     if (scatterActive) {
         for (int i = 0; i < len; i++) {
-            if (IsColourEscape(text + i)) {
+            if (zkStr::IsColorEscape(text + i)) {
                 i++;
             } else {
                 line.glyphs++;
@@ -693,7 +688,7 @@ int zkGuiCanvas::DrawTextLine(float x, float y, float scale, zkVec4 colour, cons
     int visible = 0;
     int count = 0;
     while (text[count] != '\0' && count < len) {
-        if (IsColourEscape(text + count)) {
+        if (zkStr::IsColorEscape(text + count)) {
             const int code = text[count + 1];
             const float* coded = zkStr::ColorForCode(code);
             const zkVec4 newColour = code == '0' ? colour : zkVec4(coded[0], coded[1], coded[2], colour.w);

@@ -23,8 +23,6 @@ constexpr int PROFANITY_CLOSE_LENGTH = 12;
 constexpr const char* PROFANITY_REPLACEMENT_ID = "#str_41028";
 constexpr const char* DEFAULT_PROFANITY_REPLACEMENT = "!@#$";
 
-constexpr const char* PROFANITY_CVAR = "com_profanity";
-
 // Identifiers whose five digits have no entry are tried again with a '1'
 // in front of the digits.
 constexpr int SHORT_ID_LENGTH = 10;

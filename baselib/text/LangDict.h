@@ -21,6 +21,9 @@
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 
+// The console variable that, non-zero, lets texts keep their profanity (and sounds their bleeped passages).
+constexpr const char* PROFANITY_CVAR = "com_profanity";
+
 class zkLangEntry {
 public:
     zkStr key;    // the identifier

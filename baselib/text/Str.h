@@ -213,6 +213,11 @@ public:
     static constexpr int COLOR_TABLE_SIZE = 16;
     // A code character's low bits pick its colour table entry.
     static constexpr int COLOR_INDEX_MASK = COLOR_TABLE_SIZE - 1;
+    // A colour escape starts the text: '^' followed by anything but the
+    // terminator or a space.
+    static constexpr bool IsColorEscape(const char* text) {
+        return text[0] == COLOR_ESCAPE && text[1] != '\0' && text[1] != ' ';
+    }
     // The RGBA entry code & 15 of the colour table (four floats).
     static const float* ColorForCode(int code);
     // In place: removes each '^' with the character after it, unless that is

@@ -71,7 +71,7 @@ const float* zkStr::ColorForCode(int code) {
 char* zkStr::StripColorCodes(char* text) {
     char* write = text;
     for (const char* read = text; *read != '\0';) {
-        if (read[0] == zkStr::COLOR_ESCAPE && read[1] != '\0' && read[1] != ' ') {
+        if (zkStr::IsColorEscape(read)) {
             read += 2;
         } else {
             *write++ = *read++;

@@ -5,12 +5,10 @@
 
 namespace {
 
-constexpr char COLOR_ESCAPE = '^';
-
 // Skips any run of colour escapes: '^' followed by a byte other than NUL and
 // space.
 const char* SkipColors(const char* text) {
-    while (text[0] == COLOR_ESCAPE && text[1] != '\0' && text[1] != ' ') {
+    while (zkStr::IsColorEscape(text)) {
         text += 2;
     }
     return text;

@@ -4,6 +4,8 @@
 
 #include "framework/common/CommonCVars.h"
 
+#include "baselib/text/LangDict.h"
+
 // Frame and async tic.
 zkCVar com_preciseTic("com_preciseTic", "1", CVAR_BOOL | CVAR_SYSTEM, "run one game tick every async thread update");
 zkCVar timescale("timescale", "1", CVAR_FLOAT | CVAR_SYSTEM, "scales the time", 0.1f, 10.0f);
@@ -40,7 +42,7 @@ zkCVar com_product_lang_ext("com_product_lang_ext", "1", CVAR_INTEGER | CVAR_SYS
                             "Extension to use when creating language files.");
 zkCVar com_productionMode("com_productionMode", "0", CVAR_BOOL | CVAR_SYSTEM,
                           "0 - no special behavior, 1 - building a production build, 2 - running a production build");
-zkCVar com_profanity("com_profanity", "0", CVAR_SYSTEM | CVAR_ARCHIVE, "enable profanity filter");
+zkCVar com_profanity(PROFANITY_CVAR, "0", CVAR_SYSTEM | CVAR_ARCHIVE, "enable profanity filter");
 zkCVar com_purgeAll("com_purgeAll", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_ARCHIVE,
                     "purge everything between level loads");
 zkCVar com_showAsyncStats("com_showAsyncStats", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,

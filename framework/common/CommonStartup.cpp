@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr const char* BUILD_SUFFIX = "";
-constexpr const char* BUILD_PLATFORM = "linux-x64";
 constexpr int VERSION_TEXT_SIZE = 256;
 
 constexpr const char* OTHER_INSTANCE_MESSAGE =

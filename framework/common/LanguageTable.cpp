@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "baselib/text/LangDict.h"
+#include "baselib/text/Str.h"
 #include "framework/CommonLocal.h"
 #include "framework/FileList.h"
+#include "framework/input/KeyInput.h"
 #include "renderer/RenderSystem.h"
 #include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
@@ -24,7 +26,6 @@ constexpr const char* DEFAULT_LANGUAGE = "english";
 
 constexpr int KEY_TIP_TEXT_SIZE = 256;
 constexpr int KEY_COUNT = 256;
-constexpr const char* UNBOUND_KEY_TEXT_ID = "#str_07133";
 constexpr const char* KEY_TIP_KEY = "textures/interface/tips/key";
 constexpr const char* KEY_TIP_KEYWIDE = "textures/interface/tips/keywide";
 // Captions longer than this need the wide key picture.
@@ -73,15 +74,10 @@ const char* LOADING_BOTTOM[] = {"guis/assets/loading/loading_bottom"};
 const char* WHITE_MATERIAL[] = {"_white"};
 constexpr const char* FONT_MATERIAL = "textures/bigchars";
 
-// A caret followed by anything but the end or a blank is a colour escape.
-bool IsColorEscape(const char* text) {
-    return text[0] == '^' && text[1] != '\0' && text[1] != ' ';
-}
-
 int VisibleLength(const char* text) {
     int length = 0;
     while (*text != '\0') {
-        if (IsColorEscape(text)) {
+        if (zkStr::IsColorEscape(text)) {
             text += 2;
             continue;
         }
@@ -304,7 +300,7 @@ void DrawBigCharText(float x, float y, float cw, float ch, const char* text, con
     }
     renderSystem->SetColor4(colour[0], colour[1], colour[2], colour[3]);
     for (const char* c = text; *c != '\0';) {
-        if (IsColorEscape(c)) {
+        if (zkStr::IsColorEscape(c)) {
             if (!forceColour) {
                 if (c[1] == '0') {
                     renderSystem->SetColor4(colour[0], colour[1], colour[2], colour[3]);

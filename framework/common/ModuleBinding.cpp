@@ -13,6 +13,7 @@
 #include "framework/common/EngineServices.h"
 #include "framework/common/KFXManager.h"
 #include "sys/Sys.h"
+#include "sys/modules/Modules.h"
 
 zkGame* game = nullptr;
 zkGameEdit* gameEdit = nullptr;
@@ -24,7 +25,6 @@ constexpr const char* GAME_MODULE_ARCH = "x64";
 constexpr int MAX_CANDIDATES = 3;
 constexpr int MODULE_PATH_SIZE = 256;
 
-constexpr const char* KFX_LIBRARY_NAME = "libkfx-x9";
 constexpr const char* KFX_ENTRY_POINT = "GetKFXAPI";
 constexpr const char* KFX_BOX_CAPTION = "Vantrel Warning";
 constexpr int KFX_BOX_TEXT_SIZE = 1024;
@@ -167,7 +167,7 @@ void zkCommonLocal::LoadKFXLibrary() {
     effectsOpaque = nullptr;
 
     char path[MODULE_PATH_SIZE] = {};
-    zkLib::fileSystem->LocateDLL(KFX_LIBRARY_NAME, path, false);
+    zkLib::fileSystem->LocateDLL(EFFECTS_LIBRARY_BASE, path, false);
     if (path[0] == '\0') {
         DeveloperPrintf("KFX runtime libkfx-x9 not found; continuing with Tolm 3 FX/particle decl effects.\n");
         return;

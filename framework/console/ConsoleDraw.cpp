@@ -239,7 +239,7 @@ float zkConsoleLocal::DrawOverlayLine(float y, const char* line) {
     for (const char* c = line; *c != '\0'; c++) {
         // Colour codes are skipped, not applied; they still count in the
         // length that placed the line.
-        if (c[0] == '^' && c[1] != '\0' && c[1] != ' ') {
+        if (zkStr::IsColorEscape(c)) {
             c++;
             continue;
         }

@@ -211,7 +211,7 @@ void zkConsoleLocal::PutChar(int ch, int colour) {
 void zkConsoleLocal::WriteText(const char* txt) {
     int colour = CONSOLE_COLOR;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(txt); *c != '\0';) {
-        if (c[0] == '^' && c[1] != '\0' && c[1] != ' ') {
+        if (zkStr::IsColorEscape(reinterpret_cast<const char*>(c))) {
             colour = c[1] == '0' ? CONSOLE_COLOR : (c[1] & zkStr::COLOR_INDEX_MASK);
             c += 2;
             continue;

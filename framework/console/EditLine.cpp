@@ -387,7 +387,7 @@ void zkEditLine::DrawText(float x, float y, float glyphWidth, const char* text, 
     renderSystem->SetColor4(WHITE[0], WHITE[1], WHITE[2], WHITE[3]);
     float drawX = x;
     for (const char* c = text; *c != '\0'; c++) {
-        if (c[0] == '^' && c[1] != '\0' && c[1] != ' ') {
+        if (zkStr::IsColorEscape(c)) {
             c++;
             const float* colour = *c == '0' ? WHITE : zkStr::ColorForCode(*c);
             renderSystem->SetColor4(colour[0], colour[1], colour[2], WHITE[3]);

@@ -31,6 +31,9 @@
 
 class zkCompressor : public zkFile {
 public:
+    // Bits of a byte: the byte-wide codes the bit coders read and write.
+    static constexpr int BYTE_BITS = 8;
+
     // Attaches the inner file, sets the direction and resets every counter.
     virtual void Init(zkFile* file, bool compress, int wordLength) = 0;
     virtual void FinishCompression() = 0;

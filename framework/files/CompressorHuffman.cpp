@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int BYTE_BITS = 8;
 // Whole bytes are sent to the inner file once more than this many are held.
 constexpr int64_t FLUSH_BYTES = 32768;
 constexpr int64_t FLUSH_AFTER_BIT = FLUSH_BYTES * 8 + 7;
@@ -221,7 +220,7 @@ void zkCompressor_Huffman::EncodeByte(int symbol) {
         PutPath(leaves[symbol]);
     } else {
         PutPath(leaves[NYT]);
-        for (int i = BYTE_BITS - 1; i >= 0; i--) {
+        for (int i = zkCompressor::BYTE_BITS - 1; i >= 0; i--) {
             PutBit((symbol >> i) & 1);
         }
     }
@@ -296,7 +295,7 @@ int zkCompressor_Huffman::DecodeByte() {
     int symbol = node->symbol;
     if (symbol == NYT) {
         symbol = 0;
-        for (int i = 0; i < BYTE_BITS; i++) {
+        for (int i = 0; i < zkCompressor::BYTE_BITS; i++) {
             const int bit = GetBit();
             if (bit < 0) {
                 return -1;

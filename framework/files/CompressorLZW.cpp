@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int BYTE_BITS = 8;
 constexpr int FIRST_CODE = 256;
 constexpr int FIRST_CODE_BITS = 9;
 constexpr int MAX_CODE_BITS = 12;
@@ -20,7 +19,7 @@ constexpr int BLOCK_FILL_LIMIT = zkCompressor_LZW::BLOCK_SIZE - zkCompressor_LZW
 }  // namespace
 
 void zkCompressor_LZW::Init(zkFile* inner, bool compressing, int) {
-    zkCompressor_BitStream::Init(inner, compressing, BYTE_BITS);
+    zkCompressor_BitStream::Init(inner, compressing, zkCompressor::BYTE_BITS);
     index.Clear(INDEX_BUCKETS, INDEX_ENTRIES);
     ResetDictionary();
     blockSize = 0;
@@ -75,7 +74,7 @@ int zkCompressor_LZW::Write(const void* buffer, int length) {
     }
     InitCompress(buffer, length);
     for (int i = 0; i < length; i++) {
-        const int k = static_cast<int>(ReadBits(BYTE_BITS));
+        const int k = static_cast<int>(ReadBits(zkCompressor::BYTE_BITS));
         if (oldCode == -1) {
             oldCode = k;
             continue;
@@ -113,7 +112,7 @@ int zkCompressor_LZW::WriteCodeString(int code) {
         reversed[count++] = static_cast<uint8_t>(dictionary[c].k);
     }
     for (int i = count - 1; i >= 0; i--) {
-        WriteBits(reversed[i], BYTE_BITS);
+        WriteBits(reversed[i], zkCompressor::BYTE_BITS);
     }
     return reversed[count - 1];
 }
@@ -131,7 +130,7 @@ void zkCompressor_LZW::DecompressBlock() {
                 corrupt = true;
                 break;
             }
-            WriteBits(static_cast<uint32_t>(code), BYTE_BITS);
+            WriteBits(static_cast<uint32_t>(code), zkCompressor::BYTE_BITS);
             prevCode = code;
             continue;
         }
@@ -146,7 +145,7 @@ void zkCompressor_LZW::DecompressBlock() {
             first = WriteCodeString(code);
         } else {
             first = WriteCodeString(prevCode);
-            WriteBits(static_cast<uint32_t>(first), BYTE_BITS);
+            WriteBits(static_cast<uint32_t>(first), zkCompressor::BYTE_BITS);
         }
         AddEntry(first, prevCode);
         if (!GrowWidth()) {

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* BINARY_CONFIG = "binary.conf";
 constexpr const char* CONFIG_EXTENSION = ".cfg";
 
 // fs_copyfiles modes.
@@ -350,7 +349,7 @@ bool zkFileSystemLocal::PackAllowedWhilePure(zkPack* pack) {
 
 bool zkFileSystemLocal::PackHoldsGameCode(zkPack* pack) {
     if (pack->codeFlag == PACK_CODE_UNKNOWN) {
-        pack->codeFlag = FindPackEntry(*pack, BINARY_CONFIG) != nullptr ? PACK_CODE_PRESENT : PACK_CODE_ABSENT;
+        pack->codeFlag = FindPackEntry(*pack, zkFileSystemLocal::GAME_CODE_CONFIG) != nullptr ? PACK_CODE_PRESENT : PACK_CODE_ABSENT;
     }
     return pack->codeFlag == PACK_CODE_PRESENT;
 }

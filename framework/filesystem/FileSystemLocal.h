@@ -100,6 +100,8 @@ public:
     static constexpr int MAX_GAME_OS = 6;
     // Start-up reads this file to prove that the data is usable.
     static constexpr const char* DEFAULT_CONFIG = "default.cfg";
+    // The member that marks a pack as holding game code, and lists its modules.
+    static constexpr const char* GAME_CODE_CONFIG = "binary.conf";
     // Retail packs' file names begin with this: they are always listed in the
     // pure lists and never offered for download.
     static constexpr const char* RETAIL_PACK_PREFIX = "pak";

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* GAME_CODE_CONFIG = "binary.conf";
 constexpr const char* SERVER_MOD_CVAR = "net_serverAllowServerMod";
 // Slot of this engine's own platform.
 constexpr int LOCAL_OS = 0;
@@ -25,7 +24,7 @@ constexpr int LOCAL_OS = 0;
 }  // namespace
 
 void zkFileSystemLocal::ReadBinaryConfig(zkPack* pack, const zkPackEntry& entry) {
-    zkFile* member = OpenPackMember(*pack, entry, GAME_CODE_CONFIG);
+    zkFile* member = OpenPackMember(*pack, entry, zkFileSystemLocal::GAME_CODE_CONFIG);
     if (member == nullptr) {
         return;
     }
@@ -66,7 +65,7 @@ bool zkFileSystemLocal::BuildGamePakChecksums() {
     for (int& checksum : gamePakForOS) {
         checksum = 0;
     }
-    const int bucket = HashPackFileName(GAME_CODE_CONFIG);
+    const int bucket = HashPackFileName(zkFileSystemLocal::GAME_CODE_CONFIG);
     for (const zkSearchEntry* searchEntry = searchPaths; searchEntry != nullptr; searchEntry = searchEntry->next) {
         zkPack* pack = searchEntry->pack;
         if (pack == nullptr) {
@@ -74,7 +73,7 @@ bool zkFileSystemLocal::BuildGamePakChecksums() {
         }
         pack->codeFlag = PACK_CODE_ABSENT;
         for (const zkPackEntry* entry = pack->hashTable[bucket]; entry != nullptr; entry = entry->next) {
-            if (!::FilenameCompare(entry->name, GAME_CODE_CONFIG)) {
+            if (!::FilenameCompare(entry->name, zkFileSystemLocal::GAME_CODE_CONFIG)) {
                 pack->codeFlag = PACK_CODE_PRESENT;
                 ReadBinaryConfig(pack, *entry);
             }

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "framework/filesystem/InstallRegistry.h"
+#include "sys/files/Paths.h"
 
 namespace {
 
-constexpr const char* USER_DATA_BELOW_HOME = ".local/share";
 constexpr const char* PROGRAM_EXTENSION = ".exe";
 constexpr int MIN_PROGRAM_PATH = 5;         // one character and ".exe"
 constexpr const char* BASE_SUFFIX = "/base";
@@ -221,7 +221,7 @@ void zkInstallCandidates::CollectDefaultFolderCandidates(const char* dataHome, c
         AddCandidatesUnderRoot(dataHome);
     } else if (IsAbsoluteFolder(home)) {
         zkStr userData = home;
-        userData.AppendPath(USER_DATA_BELOW_HOME);
+        userData.AppendPath(SYS_HOME_DATA_FOLDER);
         AddCandidatesUnderRoot(userData);
     }
     for (const char* root : SYSTEM_ROOTS) {

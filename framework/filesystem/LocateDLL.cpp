@@ -23,11 +23,10 @@
 #include "framework/files/File_InZip.h"
 #include "sys/Sys.h"
 #include "sys/files/Paths.h"
+#include "sys/modules/Modules.h"
 
 namespace {
 
-// The effects library prefers a copy next to the program over one in the game folder.
-constexpr const char* EFFECTS_LIBRARY = "libkfx-x9";
 constexpr const char* GAME_MODULE_BASE_NAME = "game";
 
 // Compared a piece at a time, so neither file is held whole.
@@ -121,7 +120,8 @@ zkFile* zkFileSystemLocal::OpenModuleFromProgramFolder(const char* baseName, con
     zkStr programFolder = Sys_ExecutablePath();
     programFolder.RemoveFileName();
     const zkStr game = fs_game.GetString()[0] != '\0' ? fs_game.GetString() : DEFAULT_GAME_DIR;
-    const bool effectsLibrary = zkStr::CompareNoCase(baseName, EFFECTS_LIBRARY) == 0;
+    // The effects library prefers a copy next to the program over one in the game folder.
+    const bool effectsLibrary = zkStr::CompareNoCase(baseName, EFFECTS_LIBRARY_BASE) == 0;
 
     zkStr nextToProgram = programFolder;
     nextToProgram.AppendPath(moduleFileName);

@@ -8,6 +8,9 @@
 
 class zkFile;
 
+// The language table's word for a binding no key has.
+constexpr const char* UNBOUND_KEY_TEXT_ID = "#str_07133";
+
 class zkKeyInput {
 public:
     virtual ~zkKeyInput() = default;

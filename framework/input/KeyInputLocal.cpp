@@ -22,7 +22,6 @@ constexpr const char* ECHO_WORDS[] = {"vantrel", "memory", "remember", "keystone
 constexpr const char* ECHO_MESSAGE = "your memory serves you well!\n";
 
 constexpr const char* KEYS_SEPARATOR_ID = "#str_07183";
-constexpr const char* UNBOUND_WORD_ID = "#str_07133";
 
 // The single characters "bind" and "unbind" complete to.
 constexpr const char* COMPLETION_CHARACTERS = "*,-=./[\\]1234567890abcdefghijklmnopqrstuvwxyz";
@@ -214,7 +213,7 @@ const char* zkKeyInputLocal::KeysForBinding(const char* binding) {
         }
     }
     if (keysForBinding[0] == '\0') {
-        zkStr::Copynz(keysForBinding, common->GetLanguageDict().GetString(UNBOUND_WORD_ID), sizeof(keysForBinding));
+        zkStr::Copynz(keysForBinding, common->GetLanguageDict().GetString(UNBOUND_KEY_TEXT_ID), sizeof(keysForBinding));
     }
     for (char* c = keysForBinding; *c != '\0'; c++) {
         *c = static_cast<char>(zkStr::CharToLower(static_cast<unsigned char>(*c)));

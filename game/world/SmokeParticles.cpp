@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int QUAD_VERTS = 4;
-constexpr int QUAD_INDEXES = 6;
 constexpr int QUAD_CORNERS[QUAD_INDEXES] = {0, 2, 3, 0, 3, 1};
 constexpr float SEED_SCALE = 65535.0f;
 

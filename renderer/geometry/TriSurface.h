@@ -34,6 +34,9 @@ static_assert(sizeof(shadowVertex_t) == sizeof(shadowCache_t));
 
 // The most silhouette edges one surface can record.
 constexpr int MAX_SIL_EDGES = 0x10000;
+// A quad drawn as two triangles: its corners and its triangles' indexes.
+constexpr int QUAD_VERTS = 4;
+constexpr int QUAD_INDEXES = 6;
 // Pointer value of an interaction surface that is not created yet.
 inline const void* const LIGHT_TRIS_DEFERRED = reinterpret_cast<const void*>(~uintptr_t{0});
 // Far caps of a shadow volume are at infinity.

@@ -15,8 +15,6 @@ namespace {
 constexpr const char* BEAM_SNAPSHOT_NAME = "_beam_Snapshot_";
 constexpr int PARM_END_X = 8;
 constexpr int PARM_WIDTH = 11;
-constexpr int QUAD_VERTS = 4;
-constexpr int QUAD_INDEXES = 6;
 constexpr int NODES_PER_BEAM = wqDeclBeam::MAX_NODES;
 constexpr uint8_t COLOUR_FULL = 255;
 

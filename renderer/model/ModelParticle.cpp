@@ -23,8 +23,6 @@ constexpr float DIVERSITY_SCALE = 32767.0f;
 constexpr int CYCLE_SEED_MASK = 31;
 constexpr int CYCLE_SEED_STEP = 1024;
 constexpr int PREVIOUS_SEED_MASK = 0x7FFF;
-constexpr int QUAD_VERTS = 4;
-constexpr int QUAD_INDEXES = 6;
 constexpr int QUAD_TRIANGLES[QUAD_INDEXES] = {0, 2, 3, 0, 3, 1};
 
 uint32_t NextSeed(uint32_t seed) {

@@ -14,8 +14,6 @@ namespace {
 constexpr const char* SPRITE_SNAPSHOT_NAME = "_sprite_Snapshot_";
 constexpr int PARM_WIDTH = 8;
 constexpr int PARM_HEIGHT = 9;
-constexpr int QUAD_VERTS = 4;
-constexpr int QUAD_INDEXES = 6;
 constexpr float QUAD_ST[QUAD_VERTS][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 constexpr int QUAD_TRIANGLES[QUAD_INDEXES] = {0, 1, 3, 1, 2, 3};
 // Corner signs along y and z, vertices 0 to 3.

@@ -26,6 +26,11 @@ constexpr float BIG_REFERENCE_EXTENT = 1024.0f;
 // How many light-reference creations of a run print their summary line.
 constexpr int LIGHT_REFS_REPORT_COUNT = 16;
 
+// The light material of a light that names none: one for point lights, one for projected ones.
+constexpr const char* DefaultLightMaterialName(bool pointShape) {
+    return pointShape ? "lights/defaultPointLight" : "lights/defaultProjectedLight";
+}
+
 // The closed triangle surface of the convex volume inside every plane (the
 // planes face out), and optionally one heap winding per face (entries of
 // faces clipped away are left alone). More than MAX_POLYTOPE_PLANES planes

@@ -18,14 +18,7 @@
 
 namespace {
 
-constexpr const char* DEFAULT_POINT_LIGHT = "lights/defaultPointLight";
-constexpr const char* DEFAULT_PROJECTED_LIGHT = "lights/defaultProjectedLight";
-
 int lightRefsReported = 0;
-
-const char* DefaultLightMaterialName(const zkRenderLightLocal* light) {
-    return light->stored.pointShape ? DEFAULT_POINT_LIGHT : DEFAULT_PROJECTED_LIGHT;
-}
 
 // The base library's plane normalisation: normal and distance divided by
 // the normal's length (a zero normal is left alone).
@@ -159,11 +152,11 @@ void R_BuildLightDerivedData(zkRenderLightLocal* light) {
     if (parms.lightMaterial != nullptr) {
         light->lightShader = parms.lightMaterial;
     } else if (light->lightShader == nullptr) {
-        light->lightShader = declManager->FindMaterial(DefaultLightMaterialName(light));
+        light->lightShader = declManager->FindMaterial(DefaultLightMaterialName(light->stored.pointShape));
     }
     light->falloffImage = light->lightShader != nullptr ? light->lightShader->lightFalloffImage : nullptr;
     if (light->falloffImage == nullptr) {
-        const zkMaterial* fallback = declManager->FindMaterial(DefaultLightMaterialName(light));
+        const zkMaterial* fallback = declManager->FindMaterial(DefaultLightMaterialName(light->stored.pointShape));
         light->falloffImage = fallback != nullptr ? fallback->lightFalloffImage : nullptr;
     }
 

@@ -34,14 +34,12 @@
 #include "renderer/material/Material.h"
 #include "renderer/model/RenderModel.h"
 #include "renderer/world/DerivedData.h"
+#include "renderer/world/ProcFormat.h"
 #include "renderer/debug/DebugTools.h"
 #include "renderer/world/RenderWorldLocal.h"
 
 namespace {
 
-constexpr const char* PROC_FILE_EXTENSION = "proc";
-constexpr const char* PROC_FILE_ID = "PROC";
-constexpr const char* PROC_FILE_VERSION = "4";
 constexpr const char* PROC_FILE_ID_OLD = "mapProcFile003";
 constexpr int PROC_VERTEX_FLOATS = 8;
 constexpr int MIN_PORTAL_POINTS = 3;

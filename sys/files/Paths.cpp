@@ -13,8 +13,6 @@
 namespace {
 
 constexpr const char* PRODUCT_FOLDER = "Vantrel";
-// Below a home folder, the XDG default for $XDG_DATA_HOME.
-constexpr const char* HOME_DATA_FOLDER = ".local/share";
 constexpr mode_t OWNER_ONLY_MODE = 0600;
 // Used when the system gives no size for the user database's record buffer.
 constexpr long DEFAULT_PASSWD_BUFFER = 16384;
@@ -33,10 +31,10 @@ zkStr Sys_SavePathFrom(const char* dataHome, const char* home, const char* userH
         savePath = dataHome;
     } else if (IsAbsoluteFolder(home)) {
         savePath = home;
-        savePath.AppendPath(HOME_DATA_FOLDER);
+        savePath.AppendPath(SYS_HOME_DATA_FOLDER);
     } else if (IsAbsoluteFolder(userHome)) {
         savePath = userHome;
-        savePath.AppendPath(HOME_DATA_FOLDER);
+        savePath.AppendPath(SYS_HOME_DATA_FOLDER);
     } else {
         zkLib::FatalError("%s", SYS_NO_SAVE_FOLDER_MESSAGE);
     }

@@ -16,6 +16,9 @@
 // names another folder, whose game module would then be the one loaded.
 constexpr int SYS_MAX_PATH_CHARS = PATH_MAX;
 
+// The user data folder below a home folder, where $XDG_DATA_HOME names none.
+constexpr const char* SYS_HOME_DATA_FOLDER = ".local/share";
+
 // The working folder in a static buffer; empty when it is longer than the buffer.
 const char* Sys_CurrentDirectory();
 // The full path of the program file in a static buffer.

@@ -10,7 +10,6 @@ namespace {
 constexpr const char* GAME_PREFIX_UNDERSCORE = "game_";
 constexpr const char* GAME_PREFIX_DASH = "game-";
 constexpr int GAME_PREFIX_LENGTH = 5;
-constexpr const char* EFFECTS_LIBRARY_BASE = "libkfx-x9";
 
 }  // namespace
 

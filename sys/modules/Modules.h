@@ -5,6 +5,9 @@
 // effects library. Failures to load or to find a symbol are reported by a
 // null result only; the callers print their own messages.
 
+// The base name of the optional effects library.
+constexpr const char* EFFECTS_LIBRARY_BASE = "libkfx-x9";
+
 void* Sys_DLL_Load(const char* path);
 void* Sys_DLL_GetProcAddress(void* module, const char* symbol);
 // A null handle is ignored; a module the system refuses to unload is fatal.

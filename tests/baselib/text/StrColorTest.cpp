@@ -25,6 +25,21 @@ TEST(StrColor, TableEntries) {
     }
 }
 
+// The escape test the console, the edit line, the GUI text and the renderer's text share.
+TEST(StrColor, IsColorEscape) {
+    struct Case {
+        const char* text;
+        bool escape;
+    };
+    const Case cases[] = {
+        {"^1red", true}, {"^^x", true}, {"^c123", true}, {"^", false}, {"^ red", false},
+        {"1^2", false},  {"", false},   {"a", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zkStr::IsColorEscape(c.text), c.escape) << "«" << c.text << "»";
+    }
+}
+
 TEST(StrColor, StripColorCodes) {
     struct Case {
         const char* input;

@@ -17,8 +17,11 @@
 #include <functional>
 #include <string>
 
+#include "baselib/math/Math.h"
+#include "game/GameCVars.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/engine/process/XKeys.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
@@ -30,10 +33,9 @@ constexpr boundKey_t ALT_ATTACK_KEY = KEY_F7;
 constexpr int TAP_FRAMES = 15;
 constexpr int SWITCH_FRAMES = 300;
 constexpr int FRAMES_PER_PRESS = 60;
-// The rifle's wide and zoomed fields of view ("g_fov" and its "zoomFov").
-constexpr double WIDE_FOV = 90.0;
-constexpr double ZOOM_FOV = 30.0;
-constexpr double DEGREES_TO_RADIANS = 3.14159265358979 / 180.0;
+// The wide field of view ("g_fov"); zoomed, the rifle's def gives its own ("zoomFov").
+const double WIDE_FOV = std::stod(G_FOV_DEFAULT);
+constexpr double DEGREES_TO_RADIANS = zkMath::DEG2RAD;
 // The overlay's dark sides, and the middle between them clear of its cross hairs.
 const DataSetWindowTest::region_t LEFT_SIDE{0, 0, 120, 480};
 const DataSetWindowTest::region_t RIGHT_SIDE{520, 0, 640, 480};
@@ -87,7 +89,8 @@ protected:
     }
 
     static double ZoomScale() {
-        return std::tan(ZOOM_FOV * 0.5 * DEGREES_TO_RADIANS) / std::tan(WIDE_FOV * 0.5 * DEGREES_TO_RADIANS);
+        const double zoomFov = std::stod(datasetvalues::DefValue("rifle.def", "weaponobj_rifle", "zoomFov"));
+        return std::tan(zoomFov * 0.5 * DEGREES_TO_RADIANS) / std::tan(WIDE_FOV * 0.5 * DEGREES_TO_RADIANS);
     }
 
     // Pixels of the middle that gained red light from the first picture to the second: the laser
