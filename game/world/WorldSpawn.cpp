@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* MAIN_FUNCTION = "main";
 constexpr const char* CALL_PREFIX = "call";
-// The default gravity as "%f" prints it.
-constexpr const char* DEFAULT_GRAVITY_TEXT = "1066.000000";
 
 void StartThreadOn(const zkScriptFunction* func) {
     zkThread* thread = new zkThread(func);
@@ -51,7 +49,7 @@ void zkWorldspawn::Restore(zkRestoreGame*) {
 }
 
 void zkWorldspawn::ApplyGravity() {
-    g_gravity.SetFloat(spawnArgs.GetFloat("gravity", DEFAULT_GRAVITY_TEXT));
+    g_gravity.SetFloat(spawnArgs.FindKey("gravity") != nullptr ? spawnArgs.GetFloat("gravity") : STANDARD_GRAVITY);
 }
 
 void zkWorldspawn::ApplyStamina() {

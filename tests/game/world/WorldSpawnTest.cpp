@@ -6,6 +6,7 @@
 
 #include "baselib/core/Exception.h"
 #include "game/GameCVars.h"
+#include "game/GameLocal.h"
 #include "game/world/WorldSpawn.h"
 #include "game/script/Thread.h"
 #include "tests/game/MapLogicFixture.h"
@@ -76,7 +77,7 @@ TEST_F(WorldSpawn, GravityAndStaminaComeFromTheWorldsKeys) {
 
 TEST_F(WorldSpawn, WithoutAGravityKeyTheDefaultApplies) {
     StartWorld();
-    EXPECT_EQ(g_gravity.GetFloat(), 1066.0f);
+    EXPECT_EQ(g_gravity.GetFloat(), STANDARD_GRAVITY);
 }
 
 TEST_F(WorldSpawn, MultiplayerKeepsTheGravityAtSpawnButARestoreAppliesIt) {
@@ -84,7 +85,7 @@ TEST_F(WorldSpawn, MultiplayerKeepsTheGravityAtSpawnButARestoreAppliesIt) {
     gameLocal.isMultiplayer = true;
     gameLocal.worldEntity->spawnArgs.Set("gravity", "500");
     gameLocal.worldEntity->Spawn();
-    EXPECT_EQ(g_gravity.GetFloat(), 1066.0f) << "the spawn in single player set the default; multiplayer keeps it";
+    EXPECT_EQ(g_gravity.GetFloat(), STANDARD_GRAVITY) << "the spawn in single player set the default; multiplayer keeps it";
     gameLocal.worldEntity->Restore(nullptr);
     EXPECT_EQ(g_gravity.GetFloat(), 500.0f);
 }
