@@ -22,11 +22,12 @@
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/NamedDecl.h"
 #include "tests/game/support/ScopedNetworkSystem.h"
+#include "tests/support/NullSoundEmitter.h"
 
 namespace {
 
 // An emitter that notes what the entity asks of it.
-class RecordingEmitter : public zkSoundEmitter {
+class RecordingEmitter : public zkNullSoundEmitter {
 public:
     std::vector<std::string> calls;
     zkVec3 origin = vec3Zero;
@@ -49,12 +50,7 @@ public:
         lastVolume = fields->parms.volume;
         calls.push_back("modify " + std::to_string(channel));
     }
-    void ModifySound(int, const soundParms_t*) override {}
     void StopSound(int channel) override { calls.push_back("stop " + std::to_string(channel)); }
-    void FadeSound(int, float, float) override {}
-    float CurrentAmplitude() override { return 0.0f; }
-    bool CurrentlyPlaying(int) override { return false; }
-    int Index() const override { return 1; }
 };
 
 // A sound world whose emitters are recording ones, kept for the test to read.

@@ -24,6 +24,7 @@
 #include "tests/game/support/GuiManagerDouble.h"
 #include "tests/game/support/NamedDecl.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/support/NullSoundEmitter.h"
 
 namespace {
 
@@ -615,24 +616,16 @@ TEST_F(Movers, ASwayWithoutSpeedIsRefusedAndOneWithoutDepthStandsStill) {
 // --- stage sounds ---
 
 // An emitter that notes starts ("start <shader> <channel>") and stops ("stop <channel>").
-class SoundLog : public zkSoundEmitter {
+class SoundLog : public zkNullSoundEmitter {
 public:
     std::vector<std::string> calls;
 
-    void Free(bool) override {}
-    void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
     int StartSound(const zkSoundShader* shader, int channel, float, int, bool) override {
         calls.push_back("start " + std::string(reinterpret_cast<const zkDecl*>(shader)->GetName()) + " " +
                         std::to_string(channel));
         return 0;
     }
-    void ModifySoundFields(const zkSoundShader*, int, const soundParmsOverride_t*) override {}
-    void ModifySound(int, const soundParms_t*) override {}
     void StopSound(int channel) override { calls.push_back("stop " + std::to_string(channel)); }
-    void FadeSound(int, float, float) override {}
-    float CurrentAmplitude() override { return 0.0f; }
-    bool CurrentlyPlaying(int) override { return false; }
-    int Index() const override { return 1; }
 };
 
 class LoggingSoundWorld : public FakeSoundWorld {

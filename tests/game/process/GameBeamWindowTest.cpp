@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/engine/process/PictureScan.h"
 #include "tests/engine/process/RunOutput.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -31,17 +32,7 @@ constexpr region_t PILLAR_FACE = {280, 40, 360, 440};
 constexpr int PILLAR_LIT_PIXELS = 100;
 
 int LitPixels(const xPicture_t& p, region_t r) {
-    if (p.Empty()) {
-        return 0;
-    }
-    int lit = 0;
-    for (int y = r.y0; y < r.y1; y++) {
-        for (int x = r.x0; x < r.x1; x++) {
-            const uint8_t* c = p.At(x, y);
-            lit += c[0] + c[1] + c[2] > GAME_LIT_SUM;
-        }
-    }
-    return lit;
+    return picturescan::CountLit(p, r.x0, r.y0, r.x1, r.y1, GAME_LIT_SUM);
 }
 
 // The view the test set: the pillar's dark face ahead.

@@ -25,6 +25,7 @@
 #include "tests/game/physics/MoverFixture.h"
 #include "tests/game/support/NamedDecl.h"
 #include "tests/game/support/PlayAfterLoad.h"
+#include "tests/game/support/VolumeEmitter.h"
 
 namespace {
 
@@ -44,26 +45,6 @@ public:
         return true;
     }
     void StopSound(int channel, bool) override { debrisLog.push_back("stop " + std::to_string(channel)); }
-};
-
-// The volume of the last change, in decibels.
-class VolumeEmitter : public zkSoundEmitter {
-public:
-    float lastVolume = 1.0f;
-    int lastChannel = -1;
-    void Free(bool) override {}
-    void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
-    int StartSound(const zkSoundShader*, int, float, int, bool) override { return 0; }
-    void ModifySoundFields(const zkSoundShader*, int channel, const soundParmsOverride_t* fields) override {
-        lastVolume = fields->parms.volume;
-        lastChannel = channel;
-    }
-    void ModifySound(int, const soundParms_t*) override {}
-    void StopSound(int) override {}
-    void FadeSound(int, float, float) override {}
-    float CurrentAmplitude() override { return 0.0f; }
-    bool CurrentlyPlaying(int) override { return false; }
-    int Index() const override { return 1; }
 };
 
 }  // namespace

@@ -28,28 +28,9 @@
 #include "tests/game/physics/MoverFixture.h"
 #include "tests/game/support/EffectEntities.h"
 #include "tests/game/support/NamedDecl.h"
+#include "tests/game/support/VolumeEmitter.h"
 
 namespace {
-
-// The volume the last bounce asked for, in decibels, and the sounds started.
-class VolumeEmitter : public zkSoundEmitter {
-public:
-    float lastVolume = 0.0f;
-    int modifies = 0;
-    void Free(bool) override {}
-    void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
-    int StartSound(const zkSoundShader*, int, float, int, bool) override { return 0; }
-    void ModifySoundFields(const zkSoundShader*, int, const soundParmsOverride_t* fields) override {
-        lastVolume = fields->parms.volume;
-        modifies++;
-    }
-    void ModifySound(int, const soundParms_t*) override {}
-    void StopSound(int) override {}
-    void FadeSound(int, float, float) override {}
-    float CurrentAmplitude() override { return 0.0f; }
-    bool CurrentlyPlaying(int) override { return false; }
-    int Index() const override { return 1; }
-};
 
 std::vector<std::string> moveableLog;
 

@@ -14,31 +14,25 @@
 
 #include "tests/game/support/GameFakes.h"
 #include "tests/game/support/NamedDecl.h"
+#include "tests/support/NullSoundEmitter.h"
 
-class PlayingEmitter : public zkSoundEmitter {
+class PlayingEmitter : public zkNullSoundEmitter {
 public:
     bool playing = false;
     int length = 0;
     int starts = 0;
     int stops = 0;
 
-    void Free(bool) override {}
-    void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
     int StartSound(const zkSoundShader*, int, float, int, bool) override {
         starts++;
         playing = true;
         return length;
     }
-    void ModifySoundFields(const zkSoundShader*, int, const soundParmsOverride_t*) override {}
-    void ModifySound(int, const soundParms_t*) override {}
     void StopSound(int) override {
         stops++;
         playing = false;
     }
-    void FadeSound(int, float, float) override {}
-    float CurrentAmplitude() override { return 0.0f; }
     bool CurrentlyPlaying(int) override { return playing; }
-    int Index() const override { return 1; }
 };
 
 class PlayingSoundWorld : public FakeSoundWorld {

@@ -22,27 +22,19 @@
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/HudDouble.h"
 #include "tests/game/support/NamedDecl.h"
+#include "tests/support/NullSoundEmitter.h"
 
 namespace {
 
 // An emitter whose every sound lasts the length given, noting the channels started.
-class TimedEmitter : public zkSoundEmitter {
+class TimedEmitter : public zkNullSoundEmitter {
 public:
     explicit TimedEmitter(int lengthMs) : length(lengthMs) {}
-    void Free(bool) override {}
-    void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
     int StartSound(const zkSoundShader*, int channel, float, int flags, bool) override {
         channels.push_back(channel);
         soundFlags.push_back(flags);
         return length;
     }
-    void ModifySoundFields(const zkSoundShader*, int, const soundParmsOverride_t*) override {}
-    void ModifySound(int, const soundParms_t*) override {}
-    void StopSound(int) override {}
-    void FadeSound(int, float, float) override {}
-    float CurrentAmplitude() override { return 0.0f; }
-    bool CurrentlyPlaying(int) override { return false; }
-    int Index() const override { return 1; }
 
     int length;
     std::vector<int> channels;

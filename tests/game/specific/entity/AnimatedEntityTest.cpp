@@ -21,6 +21,7 @@
 #include "game/script/Program.h"
 #include "tests/game/anim/AnimFixture.h"
 #include "tests/game/support/NamedDecl.h"
+#include "tests/support/NullSoundEmitter.h"
 #include "tests/support/VtableIndex.h"
 
 namespace {
@@ -54,21 +55,12 @@ public:
 };
 
 // A voice: each start reports the set length; the jaw-flap loudness is set per channel.
-class SpeakingEmitter : public zkSoundEmitter {
+class SpeakingEmitter : public zkNullSoundEmitter {
 public:
     int length = 0;
     float amplitude[8] = {};
-    void Free(bool) override {}
-    void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
     int StartSound(const zkSoundShader*, int, float, int, bool) override { return length; }
-    void ModifySoundFields(const zkSoundShader*, int, const soundParmsOverride_t*) override {}
-    void ModifySound(int, const soundParms_t*) override {}
-    void StopSound(int) override {}
-    void FadeSound(int, float, float) override {}
-    float CurrentAmplitude() override { return 0.0f; }
     float CurrentJawFlapAmplitude(int channel) override { return amplitude[channel]; }
-    bool CurrentlyPlaying(int) override { return false; }
-    int Index() const override { return 1; }
 };
 
 class SpeakingWorld : public FakeSoundWorld {

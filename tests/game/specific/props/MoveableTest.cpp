@@ -21,6 +21,7 @@
 #include "tests/game/specific/props/PropsFixture.h"
 #include "tests/game/support/EffectEntities.h"
 #include "game/specific/projectiles/Projectile.h"
+#include "tests/game/support/VolumeEmitter.h"
 
 extern const zkEventDef EV_Touch;
 extern const zkEventDef EV_Projectile_SpawnFxFlyLocal;
@@ -68,26 +69,6 @@ public:
         }
         return true;
     }
-};
-
-// The volume the last change asked for, in decibels.
-class VolumeEmitter : public zkSoundEmitter {
-public:
-    float lastVolume = 0.0f;
-    int lastChannel = -1;
-    void Free(bool) override {}
-    void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
-    int StartSound(const zkSoundShader*, int, float, int, bool) override { return 0; }
-    void ModifySoundFields(const zkSoundShader*, int channel, const soundParmsOverride_t* fields) override {
-        lastVolume = fields->parms.volume;
-        lastChannel = channel;
-    }
-    void ModifySound(int, const soundParms_t*) override {}
-    void StopSound(int) override {}
-    void FadeSound(int, float, float) override {}
-    float CurrentAmplitude() override { return 0.0f; }
-    bool CurrentlyPlaying(int) override { return false; }
-    int Index() const override { return 1; }
 };
 
 }  // namespace

@@ -16,8 +16,9 @@
 #include "framework/DeclManager.h"
 #include "sound/SoundEmitter.h"
 #include "tests/game/support/GameFakes.h"
+#include "tests/support/NullSoundEmitter.h"
 
-class RecordingEmitter : public zkSoundEmitter {
+class RecordingEmitter : public zkNullSoundEmitter {
 public:
     explicit RecordingEmitter(const std::map<std::string, int>& lengths, int defaultLength)
         : lengths(lengths), defaultLength(defaultLength) {}
@@ -31,7 +32,6 @@ public:
     bool freed = false;
 
     void Free(bool) override { freed = true; }
-    void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
     int StartSound(const zkSoundShader* shader, int channel, float, int flags, bool) override {
         const std::string name = reinterpret_cast<const zkDecl*>(shader)->GetName();
         starts.push_back(name + "@" + std::to_string(channel) + "/" + std::to_string(flags));
@@ -42,12 +42,10 @@ public:
     void ModifySoundFields(const zkSoundShader*, int, const soundParmsOverride_t* fields) override {
         volumesDB.push_back(fields->parms.volume);
     }
-    void ModifySound(int, const soundParms_t*) override {}
     void StopSound(int channel) override {
         stops.push_back(channel);
         std::erase(playingChannels, channel);
     }
-    void FadeSound(int, float, float) override {}
     float CurrentAmplitude() override { return amplitude; }
     float CurrentChannelAmplitude(int channel) override {
         auto found = channelAmplitudes.find(channel);
@@ -58,7 +56,6 @@ public:
                             : std::find(playingChannels.begin(), playingChannels.end(), channel) !=
                                   playingChannels.end();
     }
-    int Index() const override { return 1; }
 
 private:
     const std::map<std::string, int>& lengths;
