@@ -178,7 +178,7 @@ protected:
     bool started = false;
     // Cvars every world with a player reads at their defaults: the gravity the map starts with (the
     // player's eye and feet stand against it) and no entity's script traced.
-    ScopedCVarValue gravity{g_gravity, 1066};
+    ScopedCVarValue gravity{g_gravity, static_cast<int>(STANDARD_GRAVITY)};
     ScopedCVarValue debugScript{ai_debugScript, -1};
 };
 

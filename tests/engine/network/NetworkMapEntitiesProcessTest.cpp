@@ -23,7 +23,7 @@
 namespace {
 
 // Game frames of 16 ms a step may take: a join, the countdown, a restart.
-constexpr int STEP_FRAMES = 60 * 1000 / 16;
+constexpr int STEP_FRAMES = processoutput::FramesIn(60);
 constexpr int SNAPSHOTS_PER_STEP = 20;
 constexpr const char* FIRST_SNAPSHOT_LINE = "received first snapshot";
 constexpr const char* SNAPSHOT_LINE = "received snapshot, gameInitId";
