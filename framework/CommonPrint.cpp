@@ -48,6 +48,15 @@ int CompareWarnings(const zkStr* a, const zkStr* b) {
     return zkStr::CompareNoCase(*a, *b);
 }
 
+// A warning is printed as one line that ends in its own line end; many callers'
+// texts end in one already, which would leave a blank line after the warning.
+void CutTrailingLineEnd(char* text) {
+    const size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '\n') {
+        text[length - 1] = '\0';
+    }
+}
+
 }  // namespace
 
 void zkCommonLocal::SystemPrintf(const char* fmt, ...) {
@@ -190,6 +199,7 @@ void zkCommonLocal::Warning(const char* fmt, ...) {
     va_start(args, fmt);
     std::vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
+    CutTrailingLineEnd(text);
     Printf("^3WARNING: ^1%s\n", text);
     if (warnings.Num() >= MAX_WARNING_LIST) {
         return;
@@ -209,6 +219,7 @@ void zkCommonLocal::DeveloperWarning(const char* fmt, ...) {
     va_start(args, fmt);
     std::vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
+    CutTrailingLineEnd(text);
     Printf("^3WARNING: %s\n", text);
 }
 

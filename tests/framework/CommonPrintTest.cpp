@@ -168,6 +168,27 @@ TEST_F(CommonPrint, WarningsPrintEachTimeAndListOnceSorted) {
     EXPECT_NE(hooks.console.find("\n2 warnings\n"), std::string::npos) << hooks.console;
 }
 
+// A text that ends in its own line end still prints as one line, and is listed as the same warning as one without.
+TEST_F(CommonPrint, AWarningsOwnLineEndLeavesNoBlankLine) {
+    subject->ClearWarnings("test start");
+    subject->Warning("Failed to open save file '%s'\n", "a.save");
+    subject->Warning("Failed to open save file 'a.save'");
+    EXPECT_EQ(hooks.console, "^3WARNING: ^1Failed to open save file 'a.save'\n"
+                             "^3WARNING: ^1Failed to open save file 'a.save'\n");
+    hooks.console.clear();
+    subject->PrintWarnings();
+    EXPECT_NE(hooks.console.find("^1Failed to open save file 'a.save'\n1 warnings\n"), std::string::npos)
+        << hooks.console;
+    hooks.console.clear();
+    cvars->SetString("developer", "1");
+    subject->DeveloperWarning("going nonsolid\n");
+    EXPECT_EQ(hooks.console, "^3WARNING: going nonsolid\n");
+    // Only one line end is the warning's own: a text that asks for a blank line keeps it.
+    hooks.console.clear();
+    subject->Warning("two\n\n");
+    EXPECT_EQ(hooks.console, "^3WARNING: ^1two\n\n");
+}
+
 TEST_F(CommonPrint, AtMost256WarningsAreKept) {
     for (int i = 0; i < 300; i++) {
         subject->Warning("warning %03d", i);
