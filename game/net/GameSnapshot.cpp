@@ -567,11 +567,17 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
             }
         } else if (ent->PhysicsTeamInPVS(currentPVS)) {
             // The server counts every entity it holds in this view, so one it
-            // leaves out is gone there: a map entity removed before this
-            // client joined (or while it looked away) is hidden as any other,
-            // and shown again should the server count it once more.
-            if (number != WORLD_ENTITY_NUMBER) {
+            // leaves out is gone there: a synchronised map entity removed
+            // before this client joined (a pickup taken for good) is hidden as
+            // any other, and shown again should the server count it once more.
+            // A map entity the server never sends (a light, a static) stays: the
+            // client's view runs ahead of the server's, and such an entity
+            // coming into it would blink out until the next snapshot.
+            if (number < MAX_CLIENTS || SpawnedAfterPopulate(number) || ent->entityFlags.networkSync) {
                 ent->HideForNetwork();
+            } else {
+                DWarning("client thinks map entity 0x%x (%s) is stale, sequence 0x%x", number, ent->GetName(),
+                         sequence);
             }
         } else if (!ent->entityFlags.networkHidden &&
                    (ent->entityFlags.networkSync || SpawnedAfterPopulate(number))) {

@@ -331,10 +331,12 @@ TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTh
 
 // What a client does with an entity the snapshot leaves out of its view:
 // the server counts everything it holds there, so the entity is gone on the
-// server and is hidden, whether spawned in play or one of the map's own (a
-// client that joins after the map entity was removed never sees it). A
-// later snapshot that counts it again shows it again.
-TEST_F(GameRemapTest, EntitiesASnapshotLeavesOutAreHiddenTheMapsOwnTooUntilOneCountsThemAgain) {
+// server and is hidden, whether spawned in play or one of the map's own that
+// the server synchronises (a client that joins after a pickup was taken for
+// good never sees it). A map entity the server never sends (a light) stays:
+// the client's view may run ahead of the server's. A later snapshot that
+// counts them again shows them again.
+TEST_F(GameRemapTest, EntitiesASnapshotLeavesOutAreHiddenSynchronisedMapEntitiesTooUntilOneCountsThemAgain) {
     StartServer();
     uint8_t buffer[16384];
     zkBitMsg msg;
@@ -351,24 +353,24 @@ TEST_F(GameRemapTest, EntitiesASnapshotLeavesOutAreHiddenTheMapsOwnTooUntilOneCo
         return ent;
     };
     zkEntity* mapLight = spawnLight("map_light");
+    zkEntity* mapSynced = spawnLight("map_synced");
     gameLocal.spawnCounterAtPopulate = gameLocal.spawnCounter;  // the map ends here
     zkEntity* first = spawnLight("first_in_play");
     zkEntity* second = spawnLight("second_in_play");
-    ASSERT_TRUE(mapLight != nullptr && first != nullptr && second != nullptr);
+    ASSERT_TRUE(mapLight != nullptr && mapSynced != nullptr && first != nullptr && second != nullptr);
     ASSERT_EQ(gameLocal.entitySpawnCounts[first->entityNumber], gameLocal.spawnCounterAtPopulate);
+    ASSERT_FALSE(mapLight->entityFlags.networkSync) << "a light is the client's own";
+    mapSynced->entityFlags.networkSync = true;
 
-    TestHost().common.developer = true;
     gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg);
     gameLocal.FreeClientNetState(0);
-    EXPECT_TRUE(mapLight->entityFlags.networkHidden);
+    EXPECT_FALSE(mapLight->entityFlags.networkHidden) << "the server never sends it: it stays";
+    EXPECT_TRUE(mapSynced->entityFlags.networkHidden);
     EXPECT_TRUE(first->entityFlags.networkHidden);
     EXPECT_TRUE(second->entityFlags.networkHidden);
     EXPECT_TRUE(gameLocal.entities[WORLD_ENTITY_NUMBER] == nullptr ||
                 !gameLocal.entities[WORLD_ENTITY_NUMBER]->entityFlags.networkHidden)
         << "the world is never hidden";
-    for (const std::string& warning : TestHost().common.warnings) {
-        EXPECT_EQ(warning.find("stale"), std::string::npos) << "an expected state, not a fault: " << warning;
-    }
 
     uint8_t again[16384];
     zkBitMsg againMsg;
@@ -377,8 +379,7 @@ TEST_F(GameRemapTest, EntitiesASnapshotLeavesOutAreHiddenTheMapsOwnTooUntilOneCo
     gameLocal.FreeClientNetState(0);
     gameLocal.ClientReadSnapshot(0, 2, 2, 32, 0, 0, againMsg);
     gameLocal.FreeClientNetState(0);
-    TestHost().common.developer = false;
-    EXPECT_FALSE(mapLight->entityFlags.networkHidden) << "counted again";
+    EXPECT_FALSE(mapSynced->entityFlags.networkHidden) << "counted again";
     EXPECT_FALSE(first->entityFlags.networkHidden);
 }
 
