@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "baselib/containers/TextHash.h"
 #include "baselib/file/File.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -152,14 +153,16 @@ zkImage* zkImageManager::FindInChain(const zkStr& name) const {
 
 // Records of one name share its hash chain, so only that chain is searched.
 std::vector<bool> zkImageManager::NamesRecurringLater() const {
+    struct NoCaseHash {
+        size_t operator()(const char* text) const { return static_cast<size_t>(zkTextHash::NoCase(text)); }
+    };
+    struct NoCaseEqual {
+        bool operator()(const char* a, const char* b) const { return zkStr::CompareNoCase(a, b) == 0; }
+    };
     std::vector<bool> recurs(images.size(), false);
-    std::unordered_set<std::string> later;
+    std::unordered_set<const char*, NoCaseHash, NoCaseEqual> later;
     for (size_t i = images.size(); i-- > 0;) {
-        std::string folded = images[i]->name.c_str();
-        for (char& c : folded) {
-            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        recurs[i] = !later.insert(std::move(folded)).second;
+        recurs[i] = !later.insert(images[i]->name.c_str()).second;
     }
     return recurs;
 }
