@@ -109,6 +109,17 @@ protected:
         gameLocal.ServerClientEnter(0);
         network.sent.clear();
     }
+    // The server's snapshot `sequence` for client 0, read by the client at once (game frame `sequence`, 16 ms a
+    // frame); each side frees its record of it.
+    static void PassSnapshot(int sequence) {
+        uint8_t buffer[16384];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        gameLocal.ServerWriteSnapshot(0, sequence, msg, nullptr, 0);
+        gameLocal.FreeClientNetState(0);
+        gameLocal.ClientReadSnapshot(0, sequence, sequence, 16 * sequence, 0, 0, msg);
+        gameLocal.FreeClientNetState(0);
+    }
     void Receive(const std::vector<std::pair<int, int>>& fields) {
         uint8_t buffer[MAX_GAME_MESSAGE_SIZE];
         zkBitMsg msg;
@@ -318,13 +329,7 @@ TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTh
         viewer->spectator = c.spectating ? 1 : -1;
         weapon->renderEntity.bounds = c.bounds;
         weapon->BecomeInactive(THINK_PRESENT);
-        uint8_t buffer[16384];
-        zkBitMsg msg;
-        msg.Init(buffer, sizeof(buffer));
-        gameLocal.ServerWriteSnapshot(0, 1, msg, nullptr, 0);
-        gameLocal.FreeClientNetState(0);
-        gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg);
-        gameLocal.FreeClientNetState(0);
+        PassSnapshot(1);
         EXPECT_EQ((weapon->thinkFlags & THINK_PRESENT) != 0, c.refreshed) << c.spectating;
     }
 }
@@ -372,13 +377,7 @@ TEST_F(GameRemapTest, EntitiesASnapshotLeavesOutAreHiddenSynchronisedMapEntities
                 !gameLocal.entities[WORLD_ENTITY_NUMBER]->entityFlags.networkHidden)
         << "the world is never hidden";
 
-    uint8_t again[16384];
-    zkBitMsg againMsg;
-    againMsg.Init(again, sizeof(again));
-    gameLocal.ServerWriteSnapshot(0, 2, againMsg, nullptr, 0);
-    gameLocal.FreeClientNetState(0);
-    gameLocal.ClientReadSnapshot(0, 2, 2, 32, 0, 0, againMsg);
-    gameLocal.FreeClientNetState(0);
+    PassSnapshot(2);
     EXPECT_FALSE(mapSynced->entityFlags.networkHidden) << "counted again";
     EXPECT_FALSE(first->entityFlags.networkHidden);
 }
